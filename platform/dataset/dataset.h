@@ -1,0 +1,194 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kvl {
+
+enum class FieldType
+{
+    Int64,
+    Double,
+    Decimal,
+    Text,
+    Date,
+    DateTime,
+    Boolean
+};
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    bool nullable = true;
+    int size = 0; // texts: declared width, 0 when unknown
+};
+
+// Every misuse of a dataset (unknown field, wrong state, bad filter) raises this; the message
+// names the field or the position in the filter text.
+class DataSetError : public std::runtime_error
+{
+public:
+    explicit DataSetError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class DataSet;
+
+// A light handle on one column of a dataset, read and written at the current row (including a
+// pending edit). Obtained from DataSet::field(); valid while the dataset's columns stay.
+class Field
+{
+public:
+    Field(DataSet *ds, int column) : m_ds(ds), m_column(column) {}
+
+    QString name() const;
+    FieldType type() const;
+    int index() const { return m_column; }
+
+    bool isNull() const;
+    QVariant value() const;
+    QString asString() const; // null reads as the empty text
+    int asInteger() const;    // null and non-numbers read as 0
+    qint64 asInt64() const;
+    double asFloat() const;
+    QDateTime asDateTime() const;
+    bool asBoolean() const;
+
+    // Writing needs the dataset in edit or insert state, else DataSetError.
+    void setValue(const QVariant &value) const; // a null QVariant stores null
+    void setAsString(const QString &text) const;
+    void clear() const; // stores null
+
+private:
+    DataSet *m_ds;
+    int m_column;
+};
+
+// The in-memory dataset every form and service works on: typed columns, rows, a cursor over the
+// visible rows (filter and current index applied), browse/edit/insert states.
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
+
+    explicit DataSet(QObject *parent = nullptr);
+    ~DataSet() override;
+    Q_DISABLE_COPY_MOVE(DataSet)
+
+    // Structure. setFields drops all rows, the filter stays, index definitions are cleared.
+    void setFields(const QList<FieldDef> &fields);
+    const QList<FieldDef> &fields() const;
+    int fieldCount() const;
+    int fieldIndex(const QString &name) const; // case-insensitive, -1 when missing
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    Field field(const QString &name); // raises naming the field when missing
+    Field field(int column);
+
+    // Bulk filling (service GetDATA, tests, memory rows). Values are converted to the column
+    // type; an invalid QVariant is null. Leaves the cursor on the first visible row.
+    void reserve(qsizetype rows);
+    void appendRowValues(const QVariantList &values);
+    void clearRows(); // keeps the columns
+    void emptyDataSet() { clearRows(); }
+
+    // Raw access to all rows in storage order (physical rows, no filter/index).
+    qsizetype rowCountAll() const;
+    QVariant valueAt(qsizetype physicalRow, int column) const;
+
+    // Cursor over the visible rows. recNo is 1-based, 0 when there are none.
+    void first();
+    void last();
+    void next();  // past the last row sets eof
+    void prior(); // before the first row sets bof
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;
+    int recNo() const;
+    void setRecNo(int recNo);
+    bool locate(const QString &fieldName, const QVariant &value, bool caseInsensitive = false);
+    qsizetype currentPhysicalRow() const; // -1 when there is no current row
+    qsizetype physicalRowOf(int visibleIndex) const;
+    int visibleIndexOf(qsizetype physicalRow) const; // -1 when filtered out
+
+    // Values of any visible row without moving the cursor (views use these).
+    QVariant visibleValue(int visibleIndex, int column) const;
+
+    // Editing. Moving the cursor posts a pending edit or insert.
+    State state() const;
+    void edit();
+    void append(); // new empty row at the end, insert state
+    void insert(); // new empty row before the current one, insert state
+    void post();
+    void cancel();
+    void deleteRecord(); // the current row; the cursor goes to the next (or the new last)
+
+    // With LogChanges on, post/delete are recorded and can be undone by cancelUpdates();
+    // off applies them with no record. GetDATA switches it off when rows came.
+    void setLogChanges(bool on);
+    bool logChanges() const;
+    int changeCount() const;
+    void mergeChangeLog();
+    void cancelUpdates();
+
+    // Filter: =, <>, <, <=, >, >=, AND, OR, NOT, parentheses, IS [NOT] NULL, numbers and
+    // 'quoted' texts ('' inside a text is one quote). A malformed text raises at setFilter.
+    void setFilter(const QString &expression);
+    QString filter() const;
+    void setFiltered(bool on);
+    bool filtered() const;
+
+    // Named indexes over one or more fields ("A;B"), descFields naming those sorted descending.
+    // Equal keys keep their storage order.
+    void addIndex(const QString &name, const QString &fields, const QString &descFields = {});
+    void deleteIndex(const QString &name);
+    void clearIndexDefs();
+    QStringList indexNames() const;
+    void setIndexName(const QString &name); // empty: storage order
+    QString indexName() const;
+    void setIndexFieldNames(const QString &fields); // ascending, unnamed
+
+    // Copies columns and rows of another dataset (its visible rows, in its visible order).
+    void copyFrom(const DataSet &other);
+
+    // Bound views stop following changes until the matching enable; one reset signal then.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+Q_SIGNALS:
+    // Everything may have changed (structure, bulk fill, filter, index, copy).
+    void reset();
+    void rowInserted(int visibleIndex);
+    void rowRemoved(int visibleIndex);
+    void rowChanged(int visibleIndex);
+    void currentChanged(int visibleIndex); // -1 when there is no current row
+    void stateChanged(kvl::DataSet::State state);
+    // Hooks for forms, before the change is made; a slot may raise DataSetError to refuse it.
+    void beforePost();
+    void afterPost();
+    void afterScroll();
+
+private:
+    friend class Field;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace kvl

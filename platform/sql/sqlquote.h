@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The one place that turns values into SQL text. Every SQL builder of every deliverable uses
+// it, so no typed or stored text can end its literal or change a statement.
+namespace kvl::sql {
+
+// 'text' with \, ', ", NUL, \n, \r and Ctrl-Z escaped as MySQL's own escaping does; stored
+// exactly as typed under the server's default sql_mode.
+QString quote(const QString &text);
+
+// Whole numbers and decimals read from texts (blanks around them allowed, decimal point ".");
+// nullopt for anything else, so a caller refuses it with a message instead of pasting it.
+std::optional<qint64> parseInteger(const QString &text);
+std::optional<double> parseNumber(const QString &text);
+
+// Numbers as SQL literals: decimal point ".", no exponent, no group separators.
+QString number(qint64 value);
+QString number(double value);
+
+} // namespace kvl::sql
