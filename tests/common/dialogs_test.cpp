@@ -96,8 +96,8 @@ protected:
     std::optional<QMessageBox::Icon> icon;
     std::optional<QString> text;
     std::optional<QMessageBox::StandardButtons> buttons;
-    QPushButton *defaultButton = nullptr;
-    QPushButton *okButton = nullptr;
+    QAbstractButton *defaultButton = nullptr;
+    QAbstractButton *okButton = nullptr;
 
 private:
     void poll(std::function<void(QMessageBox *)> act, int triesLeft)

@@ -1,4 +1,5 @@
 #include "comfixture.h"
+#include "dialogs.h"
 
 #include <limits>
 #include <optional>
@@ -220,8 +221,9 @@ TEST_P(TextCodeTest, StoresACopyUnderItsCode)
     value.fill(u'x'); // the caller's text may change afterwards
     EXPECT_EQ(str(com->Getstring(code)), QStringLiteral("D:\\运动会\\%1\\").arg(code));
     for (const int other : textCodes) {
-        if (other != code)
+        if (other != code) {
             EXPECT_EQ(str(com->Getstring(other)), QString()) << other;
+        }
     }
     com->Setstring(nullptr, code);
     EXPECT_EQ(str(com->Getstring(code)), QString());
@@ -247,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, OtherCodeTest,
 
 TEST_F(ComTest, AStoredTextStaysUntilItsCodeIsWrittenAgain)
 {
+    kvl::ScriptedDialogs dialogs;
     com->Setstring(u"东城区代表队", 6);
     const char16_t *name = com->Getstring(6);
     com->Setstring(u"第十届运动会", 9);
