@@ -1,6 +1,5 @@
 #include "CommonInterfaceRealization.h"
 
-#include "dataset.h"
 #include "datasethelpers.h"
 #include "datetext.h"
 #include "dialogs.h"
@@ -224,7 +223,7 @@ void TCommonData::FeildChanged(kvl::DataSet *DataSet, bool &CBL)
 void TCommonData::GridEditChanged(kvl::DataSet *DataSet, const char16_t *CStr1)
 {
     const QString field = fromText(CStr1);
-    DataSet->field(field); // a missing field raises before anything changes
+    datasets::requireField(DataSet, field); // before anything changes
     datasets::markGridEdit(DataSet);
     setTempStr(field);
     datasets::requestFieldFocus(DataSet, field);

@@ -39,6 +39,14 @@ QString trimLow(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+// A plug-in handing over no object gets an error its handler shows, not a crash of the host.
+DataSet *required(DataSet *ds)
+{
+    if (!ds)
+        throw DataSetError(QStringLiteral("No dataset was given"));
+    return ds;
+}
+
 bool withoutValidResult(double value)
 {
     return value < 0 || value == 999999999;
@@ -48,18 +56,26 @@ bool withoutValidResult(double value)
 
 void requestFieldFocus(DataSet *ds, const QString &field)
 {
+    required(ds);
     ds->setProperty(focusFieldProperty, QVariant());
     ds->setProperty(focusFieldProperty, field);
 }
 
+void requireField(DataSet *ds, const QString &field)
+{
+    required(ds)->field(field);
+}
+
 void clearIndex(DataSet *ds)
 {
+    required(ds);
     ds->setIndexName(QString());
     ds->clearIndexDefs();
 }
 
 bool filter(DataSet *ds, const QString &expression)
 {
+    required(ds);
     clearIndex(ds);
     ds->setFiltered(false);
     ds->setFilter(expression);
@@ -69,7 +85,7 @@ bool filter(DataSet *ds, const QString &expression)
 
 void sortByResult(DataSet *ds, int direction, const QString &field)
 {
-    ds->field(field); // raises naming a missing field
+    requireField(ds, field);
     clearIndex(ds);
     ds->addIndex(resultIndex, field, direction == 1 ? QString() : field);
     ds->setIndexName(resultIndex);
@@ -77,6 +93,7 @@ void sortByResult(DataSet *ds, int direction, const QString &field)
 
 void writePlaces(DataSet *ds, int kind, const QString &field)
 {
+    required(ds);
     const Field value = ds->field(field);
     const Field place = ds->field(placeField);
     ControlsOff off(ds);
@@ -107,6 +124,7 @@ void writePlaces(DataSet *ds, int kind, const QString &field)
 
 bool markChanged(DataSet *ds)
 {
+    required(ds);
     const Field mark = ds->field(markField);
     if (mark.asInteger() == 1)
         return false;
@@ -117,6 +135,7 @@ bool markChanged(DataSet *ds)
 
 void markGridEdit(DataSet *ds)
 {
+    required(ds);
     const Field mark = ds->field(markField);
     if (mark.asInteger() == 1)
         return;
@@ -128,6 +147,9 @@ void markGridEdit(DataSet *ds)
 
 void fillComboBox(QComboBox *combo, const QString &field, DataSet *ds, bool selectFirst)
 {
+    required(ds);
+    if (!combo)
+        throw DataSetError(QStringLiteral("No combo box was given for field %1").arg(field));
     const Field column = ds->field(field);
     combo->clear();
     ds->first();

@@ -23,6 +23,9 @@ inline const QString resultIndex = QStringLiteral("Index1");
 inline constexpr char focusFieldProperty[] = "kvlFocusField";
 void requestFieldFocus(DataSet *ds, const QString &field);
 
+// Raises DataSetError for no dataset or a missing field.
+void requireField(DataSet *ds, const QString &field);
+
 void clearIndex(DataSet *ds);
 // Filters by the expression (after clearIndex); true when a row remains.
 bool filter(DataSet *ds, const QString &expression);

@@ -472,3 +472,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// A plug-in that hands over no object gets an error its handler can show.
+struct NullCase
+{
+    const char *name;
+    std::function<void(kvl::ComIF *)> call;
+};
+
+std::ostream &operator<<(std::ostream &os, const NullCase &c)
+{
+    return os << c.name;
+}
+
+class NullObjectTest : public ComTest, public testing::WithParamInterface<NullCase>
+{
+};
+
+TEST_P(NullObjectTest, RaisesTheDatasetError)
+{
+    EXPECT_THROW(GetParam().call(com.get()), kvl::DataSetError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NullObjectTest,
+    testing::Values(NullCase{"bp_Data_cx", [](auto *c) { c->bp_Data_cx(u"", nullptr); }},
+                    NullCase{"ClearIndex", [](auto *c) { c->ClearIndex(nullptr); }},
+                    NullCase{"BSCJPX", [](auto *c) { c->BSCJPX(nullptr, 1, nullptr); }},
+                    NullCase{"SetBSCJMC", [](auto *c) { c->SetBSCJMC(nullptr, 0, nullptr); }},
+                    NullCase{"FeildChanged",
+                             [](auto *c) {
+                                 bool flag = false;
+                                 c->FeildChanged(nullptr, flag);
+                             }},
+                    NullCase{"GridEditChanged",
+                             [](auto *c) { c->GridEditChanged(nullptr, u"FC_XM"); }},
+                    NullCase{"AddComboBoxItem_dataset",
+                             [](auto *c) {
+                                 QComboBox combo;
+                                 c->AddComboBoxItem(&combo, QStringLiteral("FC_MC"), nullptr, 0);
+                             }},
+                    NullCase{"AddComboBoxItem_combo",
+                             [](auto *c) {
+                                 kvl::DataSet ds;
+                                 ds.setFields({{QStringLiteral("FC_MC"), kvl::FieldType::Text}});
+                                 c->AddComboBoxItem(nullptr, QStringLiteral("FC_MC"), &ds, 0);
+                             }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
