@@ -18,12 +18,13 @@ PluginHost::~PluginHost()
     }
 }
 
-bool PluginHost::show(const QString &baseName, QWidget *page, const Services &services)
+PluginHost::Outcome PluginHost::show(const QString &baseName, QWidget *page,
+                                     const Services &services)
 {
     close();
     DllLibrary library(libraryPath(baseName));
     if (!library.isLoaded())
-        return false;
+        return Outcome::NotLoaded;
     m_library = std::move(library);
     m_state = State::Loaded;
     m_page = page;
@@ -32,14 +33,14 @@ bool PluginHost::show(const QString &baseName, QWidget *page, const Services &se
         m_close = m_library.entryAs<TCloseFrame>("CloseFrame");
         m_resize = m_library.entryAs<TReSizeFrame>("ReSizeFrame");
         if (!m_open || !m_close || !m_resize)
-            return false;
+            return Outcome::EntryMissing;
         m_state = State::Opened;
         m_open(services.app, 0, page, services.com, services.ado, services.uni);
-        return true;
+        return Outcome::Opened;
     } catch (...) {
         // A plug-in that fails to open stays loaded until it is replaced; no message.
         m_state = State::Loaded;
-        return false;
+        return Outcome::OpenFailed;
     }
 }
 

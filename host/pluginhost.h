@@ -35,10 +35,17 @@ public:
     PluginHost(const PluginHost &) = delete;
     PluginHost &operator=(const PluginHost &) = delete;
 
-    // Loads DLL/<baseName> of the program folder, binds and opens it in `page`. False when the
-    // library did not load, an entry was missing or opening raised; the library then stays
-    // loaded (or the slot empty) as the caller's page should show.
-    bool show(const QString &baseName, QWidget *page, const Services &services);
+    enum class Outcome
+    {
+        NotLoaded,    // no such library, or it does not load: the slot stays empty
+        EntryMissing, // loaded, not opened: one of the three entries is missing
+        OpenFailed,   // OpenFrame raised: loaded until the next close
+        Opened
+    };
+
+    // Closes what is open, then loads DLL/<baseName> of the program folder, binds its entries
+    // and opens it in `page` when all three are there.
+    Outcome show(const QString &baseName, QWidget *page, const Services &services);
 
     void resize(); // ReSizeFrame when loaded and bound
     // CloseFrame when bound, then the page is cleared and the library unloaded; an exception

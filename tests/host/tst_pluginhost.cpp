@@ -66,28 +66,33 @@ QStringList PluginHostTest::log() const
 void PluginHostTest::showAndClose_data()
 {
     QTest::addColumn<QString>("fixture"); // empty: no library in DLL/
-    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("outcome");
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("afterShow");
     QTest::addColumn<QStringList>("afterClose");
     const QString open = "open page=fm_Sheet app=77 frm=0 services=000";
     QTest::newRow("complete plug-in")
-        << "fixture_full" << true << int(kvl::PluginHost::State::Opened)
-        << QStringList{"load", open} << QStringList{"load", open, "close form=1", "unload"};
+        << "fixture_full" << int(kvl::PluginHost::Outcome::Opened)
+        << int(kvl::PluginHost::State::Opened) << QStringList{"load", open}
+        << QStringList{"load", open, "close form=1", "unload"};
     QTest::newRow("lacking ReSizeFrame: never opened")
-        << "fixture_noresize" << false << int(kvl::PluginHost::State::Loaded) << QStringList{"load"}
+        << "fixture_noresize" << int(kvl::PluginHost::Outcome::EntryMissing)
+        << int(kvl::PluginHost::State::Loaded) << QStringList{"load"}
         << QStringList{"load", "close form=0", "unload"};
     QTest::newRow("OpenFrame raises: stays loaded")
-        << "fixture_throws" << false << int(kvl::PluginHost::State::Loaded)
-        << QStringList{"load", open} << QStringList{"load", open, "close form=0", "unload"};
-    QTest::newRow("library missing") << QString() << false << int(kvl::PluginHost::State::Empty)
-                                     << QStringList{} << QStringList{};
+        << "fixture_throws" << int(kvl::PluginHost::Outcome::OpenFailed)
+        << int(kvl::PluginHost::State::Loaded) << QStringList{"load", open}
+        << QStringList{"load", open, "close form=0", "unload"};
+    QTest::newRow("library missing")
+        << QString() << int(kvl::PluginHost::Outcome::NotLoaded)
+        << int(kvl::PluginHost::State::Empty) << QStringList{} << QStringList{};
 }
 
 void PluginHostTest::showAndClose()
 {
     QFETCH(QString, fixture);
-    QFETCH(bool, shown);
+    QFETCH(int, outcome);
+    const bool shown = outcome == int(kvl::PluginHost::Outcome::Opened);
     QFETCH(int, state);
     QFETCH(QStringList, afterShow);
     QFETCH(QStringList, afterClose);
@@ -96,7 +101,7 @@ void PluginHostTest::showAndClose()
     QWidget page;
     page.setObjectName("fm_Sheet");
     kvl::PluginHost host;
-    QCOMPARE(host.show("resultq", &page, {77, nullptr, nullptr, nullptr}), shown);
+    QCOMPARE(int(host.show("resultq", &page, {77, nullptr, nullptr, nullptr})), outcome);
     QCOMPARE(int(host.state()), state);
     QCOMPARE(log(), afterShow);
     QCOMPARE(page.findChild<QLabel *>("fixtureForm") != nullptr, shown);
@@ -114,8 +119,8 @@ void PluginHostTest::sameAreaTwiceReloads()
     QWidget page;
     page.setObjectName("fm_Sheet");
     kvl::PluginHost host;
-    QVERIFY(host.show("resultq", &page, {}));
-    QVERIFY(host.show("resultq", &page, {}));
+    QCOMPARE(host.show("resultq", &page, {}), kvl::PluginHost::Outcome::Opened);
+    QCOMPARE(host.show("resultq", &page, {}), kvl::PluginHost::Outcome::Opened);
     const QString open = "open page=fm_Sheet app=0 frm=0 services=000";
     QCOMPARE(log(), (QStringList{"load", open, "close form=1", "unload", "load", open}));
     QCOMPARE(page.findChildren<QLabel *>("fixtureForm").size(), 1);
@@ -128,8 +133,8 @@ void PluginHostTest::otherAreaReplaces()
     QWidget page;
     page.setObjectName("fm_Sheet");
     kvl::PluginHost host;
-    QVERIFY(host.show("resultq", &page, {}));
-    QVERIFY(!host.show("teamtally", &page, {}));
+    QCOMPARE(host.show("resultq", &page, {}), kvl::PluginHost::Outcome::Opened);
+    QCOMPARE(host.show("teamtally", &page, {}), kvl::PluginHost::Outcome::EntryMissing);
     QCOMPARE(log(), (QStringList{"load", "open page=fm_Sheet app=0 frm=0 services=000",
                                  "close form=1", "unload", "load"}));
     QVERIFY(host.hasCloseFrame());
@@ -145,7 +150,7 @@ void PluginHostTest::resizeReachesPlugin()
     page.resize(320, 200);
     kvl::PluginHost host;
     host.resize(); // nothing loaded: nothing called
-    QVERIFY(host.show("meetdocs", &page, {}));
+    QCOMPARE(host.show("meetdocs", &page, {}), kvl::PluginHost::Outcome::Opened);
     page.resize(400, 300);
     host.resize();
     QCOMPARE(log().last(), QStringLiteral("resize form=1 page=400x300"));
