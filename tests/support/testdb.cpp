@@ -83,12 +83,17 @@ DbSettings dbSettings()
     return s;
 }
 
-QString schemaPath()
+QString sourcePath(const QString &relative)
 {
     QString dir = qEnvironmentVariable("KVL_SOURCE_DIR");
     if (dir.isEmpty())
         dir = QStringLiteral(KVL_TESTDB_SOURCE_DIR);
-    return QDir(dir).filePath(QStringLiteral("db/schema.sql"));
+    return QDir(dir).filePath(relative);
+}
+
+QString schemaPath()
+{
+    return sourcePath(QStringLiteral("db/schema.sql"));
 }
 
 TestDb::TestDb(const QString &database) : m_settings(dbSettings())
@@ -124,6 +129,11 @@ TestDb::~TestDb()
 
 DbSettings TestDb::freshDatabase(const QString &name)
 {
+    return freshDatabase(name, {});
+}
+
+DbSettings TestDb::freshDatabase(const QString &name, const QStringList &sqlFiles)
+{
     checkName(name);
     {
         TestDb admin;
@@ -133,7 +143,9 @@ DbSettings TestDb::freshDatabase(const QString &name)
                 .arg(name));
     }
     TestDb db(name);
-    db.execScript(readText(schemaPath()));
+    db.execFile(schemaPath());
+    for (const QString &file : sqlFiles)
+        db.execFile(sourcePath(file));
     return db.settings();
 }
 
@@ -167,6 +179,15 @@ void TestDb::execScript(const QString &sqlText)
     mysql_set_server_option(m_conn, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
     if (!error.isEmpty())
         fail(QStringLiteral("%1 in script: %2").arg(error, shortened(sqlText)));
+}
+
+void TestDb::execFile(const QString &path)
+{
+    try {
+        execScript(readText(path));
+    } catch (const std::runtime_error &e) {
+        fail(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
 }
 
 std::vector<Row> TestDb::query(const QString &sql)
