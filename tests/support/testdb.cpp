@@ -102,10 +102,16 @@ TestDb::TestDb(const QString &database) : m_settings(dbSettings())
         checkName(database);
         m_settings.database = database;
     }
+    // The library's global set-up is not thread-safe; do it once, before any connection.
+    static const bool libraryReady = mysql_library_init(0, nullptr, nullptr) == 0;
+    if (!libraryReady)
+        fail(QStringLiteral("mysql_library_init failed"));
     m_conn = mysql_init(nullptr);
     if (!m_conn)
         fail(QStringLiteral("mysql_init failed"));
     mysql_options(m_conn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned int timeoutSeconds = 30;
+    mysql_options(m_conn, MYSQL_OPT_CONNECT_TIMEOUT, &timeoutSeconds);
     const QByteArray host = m_settings.host.toUtf8(), user = m_settings.user.toUtf8(),
                      password = m_settings.password.toUtf8(), db = m_settings.database.toUtf8();
     if (!mysql_real_connect(m_conn, host.constData(), user.constData(), password.constData(),
