@@ -637,8 +637,11 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, bool caseI
             hit = c.intAt(row) == probe.intAt(0);
         else if (c.kind() == StorageKind::Real)
             hit = c.realAt(row) == probe.realAt(0);
-        else
-            hit = c.textAt(row).compare(text, cs) == 0;
+        else {
+            // Equal texts have equal lengths, folded or not; most rows fail that cheap test.
+            const QStringView cell = c.textAt(row);
+            hit = cell.size() == text.size() && cell.compare(text, cs) == 0;
+        }
         if (hit) {
             d->bof = d->eof = false;
             d->moveTo(pos);
