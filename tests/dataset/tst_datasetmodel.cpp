@@ -133,6 +133,20 @@ private Q_SLOTS:
         QCOMPARE(m_ds->valueAt(2, 1).toString(), QStringLiteral("Wu"));
     }
 
+    void pendingEditElsewhereThatCannotPost()
+    {
+        m_ds->setRecNo(1);
+        m_ds->edit();
+        m_ds->field("FN_ID").clear(); // required: this edit cannot post
+        QVERIFY(!m_model->setData(m_model->index(3, 1), QStringLiteral("x")));
+        QCOMPARE(m_ds->state(), DataSet::State::Edit);
+        QCOMPARE(m_ds->recNo(), 1);
+        QCOMPARE(m_ds->valueAt(3, 1).toString(), QStringLiteral("Zhao"));
+        QVERIFY(!m_model->data(m_model->index(0, 0)).isValid()); // the pending value shows
+        m_ds->cancel();
+        QCOMPARE(m_model->data(m_model->index(0, 0)).toString(), QStringLiteral("1"));
+    }
+
     void rowChangesReachTheView()
     {
         QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
