@@ -19,6 +19,11 @@ std::optional<double> parseNumber(const QString &text);
 
 // Numbers as SQL literals: decimal point ".", no exponent, no group separators.
 QString number(qint64 value);
-QString number(double value);
+QString number(double value); // NaN and infinities: NULL
+
+// A number typed into a form, as an SQL literal: a blank text gives "0" (the system's rule for
+// blank numbers), a text that is no number gives nullopt.
+std::optional<QString> integerFromText(const QString &text);
+std::optional<QString> numberFromText(const QString &text);
 
 } // namespace kvl::sql

@@ -1,0 +1,103 @@
+#include "skinpackage.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace kvl {
+
+namespace {
+
+struct UserSkinSlot
+{
+    QString source;
+    QString styleSheet;
+};
+
+UserSkinSlot &userSlot()
+{
+    static UserSkinSlot slot;
+    return slot;
+}
+
+} // namespace
+
+std::optional<SkinPackage> SkinPackage::read(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return parse(file.readAll(), error);
+}
+
+std::optional<SkinPackage> SkinPackage::parse(const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    const QJsonValue skins = doc.object().value(QStringLiteral("skins"));
+    if (doc.isNull() || !skins.isArray()) {
+        if (error)
+            *error = doc.isNull() ? parseError.errorString()
+                                  : QStringLiteral("no list of skins in the package");
+        return std::nullopt;
+    }
+    SkinPackage package;
+    for (const QJsonValue &v : skins.toArray()) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(QStringLiteral("name")).toString();
+        if (name.isEmpty() || package.contains(name))
+            continue;
+        package.m_skins.append({name, o.value(QStringLiteral("styleSheet")).toString()});
+    }
+    return package;
+}
+
+QStringList SkinPackage::names() const
+{
+    QStringList list;
+    for (const Skin &s : m_skins)
+        list.append(s.name);
+    return list;
+}
+
+bool SkinPackage::contains(const QString &name) const
+{
+    return styleSheet(name).has_value();
+}
+
+std::optional<QString> SkinPackage::styleSheet(const QString &name) const
+{
+    for (const Skin &s : m_skins) {
+        if (s.name == name)
+            return s.styleSheet;
+    }
+    return std::nullopt;
+}
+
+bool SkinPackage::loadUserSkin(const QString &path, const QString &name)
+{
+    const std::optional<SkinPackage> package = read(path);
+    if (!package)
+        return false;
+    const std::optional<QString> sheet = package->styleSheet(name);
+    if (!sheet)
+        return false;
+    userSlot() = {name, *sheet};
+    return true;
+}
+
+QString SkinPackage::userSkinStyleSheet()
+{
+    return userSlot().styleSheet;
+}
+
+QString SkinPackage::userSkinSource()
+{
+    return userSlot().source;
+}
+
+} // namespace kvl
