@@ -171,6 +171,27 @@ private Q_SLOTS:
         QCOMPARE(m_model->currentRow(), 0);
     }
 
+    void filteredAndIndexedViewsStayConsistent()
+    {
+        m_ds->setFilter("FD_BSCJ < 13");
+        m_ds->setFiltered(true);
+        m_ds->addIndex("D", "FD_BSCJ", "FD_BSCJ");
+        m_ds->setIndexName("D");
+        QCOMPARE(m_model->rowCount(), 3); // 12, 11, 10
+        m_ds->appendRowValues({6, "Sun", 11.5});
+        m_ds->appendRowValues({7, "Ma", 30.0}); // filtered out
+        QCOMPARE(m_model->rowCount(), 4);
+        QCOMPARE(m_model->data(m_model->index(1, 1)).toString(), QStringLiteral("Sun"));
+        // An edit that leaves the filter takes the row out of the view.
+        QVERIFY(m_model->setData(m_model->index(0, 2), 50.0));
+        QCOMPARE(m_model->rowCount(), 3);
+        QCOMPARE(m_model->data(m_model->index(0, 1)).toString(), QStringLiteral("Sun"));
+        QCOMPARE(m_model->currentRow(), 0);
+        m_ds->setFiltered(false);
+        QCOMPARE(m_model->rowCount(), 7);
+        QCOMPARE(m_model->data(m_model->index(0, 2)).toString(), QStringLiteral("50"));
+    }
+
     void bulkWorkWhileDisabled()
     {
         QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
