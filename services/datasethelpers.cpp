@@ -1,9 +1,9 @@
 #include "datasethelpers.h"
 
 #include "dataset.h"
+#include "datasource.h"
 
 #include <QComboBox>
-#include <QVariant>
 
 namespace kvl::datasets {
 
@@ -56,9 +56,7 @@ bool withoutValidResult(double value)
 
 void requestFieldFocus(DataSet *ds, const QString &field)
 {
-    required(ds);
-    ds->setProperty(focusFieldProperty, QVariant());
-    ds->setProperty(focusFieldProperty, field);
+    DataSource::focusField(required(ds), field);
 }
 
 void requireField(DataSet *ds, const QString &field)
