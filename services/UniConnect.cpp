@@ -73,7 +73,7 @@ bool ReadUniParams()
            !p.database.isEmpty();
 }
 
-bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
+void HoldServices(ComIF *com, UniDataIF *uni, ADODataIF *ado)
 {
     UniState &st = uniState();
     st.com = com;
@@ -81,6 +81,12 @@ bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
     st.comRef = counted(com);
     st.uniRef = counted(uni);
     st.adoRef = counted(ado);
+}
+
+bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
+{
+    UniState &st = uniState();
+    HoldServices(com, uni, ado);
     if (uni)
         uni->SetIFConn(false);
     if (!ReadUniParams())
