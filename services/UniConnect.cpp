@@ -48,6 +48,8 @@ void ReadXTCSValue(DataSet &rows, const QString &key, std::int32_t kind, QString
 bool ReadUniParams()
 {
     UniState &st = uniState();
+    // What a store does not hold is missing now, not what an earlier read left.
+    st.params = MySqlParams();
     DataSet rows;
     bool read = false;
     try {
