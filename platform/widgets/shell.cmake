@@ -8,5 +8,4 @@ list(APPEND KVL_WIDGETS_SOURCES
     tabsheet.h tabsheet.cpp
     panelstatusbar.h panelstatusbar.cpp
     skinpackage.h skinpackage.cpp
-    skincontroller.h skincontroller.cpp
-    stylecontroller.h stylecontroller.cpp)
+    skincontroller.h skincontroller.cpp)

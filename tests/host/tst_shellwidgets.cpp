@@ -5,7 +5,6 @@
 #include "ribbontab.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
-#include "stylecontroller.h"
 #include "tabsheet.h"
 
 #include <QAction>
@@ -58,7 +57,6 @@ private slots:
     void ribbonGroupButtons();
     void pageControl();
     void statusBarPanels();
-    void styleControllerFont();
 };
 
 void ShellWidgetsTest::initTestCase()
@@ -305,25 +303,6 @@ void ShellWidgetsTest::statusBarPanels()
     QCOMPARE(bar.panelText(3), QStringLiteral(" 信息:欢迎使用本系统！"));
     QCOMPARE(bar.panelText(4), QString());
     QCOMPARE(bar.panel(4), nullptr);
-}
-
-void ShellWidgetsTest::styleControllerFont()
-{
-    kvl::StyleController style;
-    QLabel before;
-    const int ownSize = before.font().pointSize();
-    style.addControl(&before);
-    QCOMPARE(before.font().pointSize(), ownSize); // size 0 leaves the control alone
-    style.setFontSize(14);
-    QCOMPARE(before.font().pointSize(), 14);
-    {
-        QLabel gone;
-        style.addControl(&gone);
-        QCOMPARE(gone.font().pointSize(), 14);
-    }
-    style.setFontSize(9); // a destroyed control is skipped
-    QCOMPARE(before.font().pointSize(), 9);
-    QCOMPARE(style.controls().size(), 1);
 }
 
 QTEST_MAIN(ShellWidgetsTest)
