@@ -15,7 +15,7 @@ enum class FieldType
 {
     Int64,
     Double,
-    Decimal,
+    Decimal, // kept as a double
     Text,
     Date,
     DateTime,
@@ -86,6 +86,7 @@ public:
         Edit,
         Insert
     };
+    Q_ENUM(State)
 
     explicit DataSet(QObject *parent = nullptr);
     ~DataSet() override;
@@ -163,14 +164,21 @@ public:
     void setIndexName(const QString &name); // empty: storage order
     QString indexName() const;
     void setIndexFieldNames(const QString &fields); // ascending, unnamed
+    QString indexFieldNames() const;
 
-    // Copies columns and rows of another dataset (its visible rows, in its visible order).
+    // Copies the whole data of another dataset: its columns and all its posted rows in storage
+    // order, whatever its filter and index (a snapshot). Like setFields, this dataset's index
+    // definitions are cleared and its filter stays; the change log starts empty.
     void copyFrom(const DataSet &other);
 
     // Bound views stop following changes until the matching enable; one reset signal then.
+    // Calls nest. The hooks beforePost/afterPost/afterScroll keep firing.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+
+    // Bytes the storage holds allocated (values, row ids, view order).
+    size_t memoryUsage() const;
 
 Q_SIGNALS:
     // Everything may have changed (structure, bulk fill, filter, index, copy).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataset.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -8,8 +10,6 @@
 #include <functional>
 
 namespace kvl {
-
-class DataSet;
 
 // Binds a dataset to any number of grid views and editors. Forms bind and unbind it at run time
 // (setDataSet(nullptr)); every control bound to the source follows.

@@ -10,9 +10,6 @@
 
 namespace kvl {
 
-class DataSet;
-class DataSource;
-
 // The link of an editor outside the grid to one field of its data source's current row: tells
 // when the shown value must be read again and writes entered values through the validate hook.
 class FieldLink : public QObject

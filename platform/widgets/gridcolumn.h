@@ -1,5 +1,7 @@
 #pragma once
 
+#include "datasource.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,6 @@
 #include <functional>
 
 namespace kvl {
-
-class DataSource;
 
 // Seen before an entered value is written: the field's value as stored and the value entered.
 // Returning false refuses the value: it never reaches the row and nothing further is shown

@@ -10,8 +10,6 @@
 
 namespace kvl {
 
-class DataSet;
-
 // The rows a grid view shows: the dataset's visible rows under the view's columns, or, when
 // grouped, group rows ("级别 : 一级 (12)") with the data rows of each expanded group beneath.
 // Model column 0 is the indent in front of grouped rows; column i + 1 shows columns()[i].

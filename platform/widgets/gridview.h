@@ -8,8 +8,6 @@
 
 namespace kvl {
 
-class DataSet;
-class DataSource;
 class GridModel;
 class BandHeaderView;
 
@@ -91,6 +89,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void bindDataSet(DataSet *ds);
@@ -100,6 +99,8 @@ private:
     void applyColumnLayout();
     void fitColumns();
     void emitFocusIfChanged();
+    void recheckFocusLater();
+    void applySpans();
 
     QPointer<DataSource> m_source;
     GridModel *m_model = nullptr;
@@ -114,6 +115,8 @@ private:
     int m_updateDepth = 0;
     int m_lastFocused = -2;
     QPointer<DataSet> m_lastFocusedSet;
+    QPointer<DataSet> m_boundSet;
+    QMetaObject::Connection m_sourceConnection;
 };
 
 } // namespace kvl

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "datasource.h"
+
 #include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
 
 namespace kvl {
-
-class DataSource;
 
 // A lookup combo box over one field of a data source's rows: no header, no typing; choosing an
 // entry makes that row the dataset's current row. The list follows the dataset's rows.

@@ -24,6 +24,9 @@ struct DbSettings
 // Reads the settings the fixture wrote (the file named by KVL_TEST_DB).
 DbSettings dbSettings();
 
+// db/schema.sql of the source tree (KVL_SOURCE_DIR, else the tree this helper was built from).
+QString schemaPath();
+
 using Row = std::vector<std::optional<QString>>; // nullopt is SQL NULL
 
 class TestDb
@@ -44,6 +47,7 @@ public:
     std::vector<Row> query(const QString &sql);        // throws on error
     std::optional<QString> scalar(const QString &sql); // first column of the first row
     qint64 count(const QString &sql);                  // scalar as a number
+    quint64 affectedRows() const;                      // rows the last exec changed
 
     const DbSettings &settings() const { return m_settings; }
 

@@ -1,0 +1,282 @@
+#include "columnstore.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kvl::detail {
+
+namespace {
+constexpr qint64 msecsPerDay = 86400000;
+}
+
+StorageKind storageKindOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Double:
+    case FieldType::Decimal:
+        return StorageKind::Real;
+    case FieldType::Text:
+        return StorageKind::Text;
+    case FieldType::Int64:
+    case FieldType::Date:
+    case FieldType::DateTime:
+    case FieldType::Boolean:
+        break;
+    }
+    return StorageKind::Integer;
+}
+
+qint64 encodeDate(const QDate &date)
+{
+    return date.toJulianDay();
+}
+
+QDate decodeDate(qint64 value)
+{
+    return QDate::fromJulianDay(value);
+}
+
+qint64 encodeDateTime(const QDateTime &dateTime)
+{
+    return dateTime.date().toJulianDay() * msecsPerDay + dateTime.time().msecsSinceStartOfDay();
+}
+
+QDateTime decodeDateTime(qint64 value)
+{
+    qint64 day = value / msecsPerDay;
+    qint64 ms = value % msecsPerDay;
+    if (ms < 0) {
+        ms += msecsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
+}
+
+ColumnStore::ColumnStore(FieldType type) : m_type(type), m_kind(storageKindOf(type)) {}
+
+qsizetype ColumnStore::size() const
+{
+    switch (m_kind) {
+    case StorageKind::Integer:
+        return qsizetype(m_ints.size());
+    case StorageKind::Real:
+        return qsizetype(m_reals.size());
+    case StorageKind::Text:
+        break;
+    }
+    return qsizetype(m_texts.size());
+}
+
+bool ColumnStore::isNull(qsizetype row) const
+{
+    if (m_kind == StorageKind::Text)
+        return m_texts[size_t(row)].length < 0;
+    return !m_nulls.empty() && m_nulls[size_t(row)] != 0;
+}
+
+QStringView ColumnStore::textAt(qsizetype row) const
+{
+    const TextRef &ref = m_texts[size_t(row)];
+    if (ref.length <= 0)
+        return {};
+    return QStringView(m_chars.data() + ref.start, ref.length);
+}
+
+QVariant ColumnStore::valueAt(qsizetype row) const
+{
+    if (isNull(row))
+        return {};
+    switch (m_type) {
+    case FieldType::Int64:
+        return QVariant(qlonglong(intAt(row)));
+    case FieldType::Date:
+        return QVariant(decodeDate(intAt(row)));
+    case FieldType::DateTime:
+        return QVariant(decodeDateTime(intAt(row)));
+    case FieldType::Boolean:
+        return QVariant(intAt(row) != 0);
+    case FieldType::Double:
+    case FieldType::Decimal:
+        return QVariant(realAt(row));
+    case FieldType::Text:
+        break;
+    }
+    const QStringView text = textAt(row);
+    // An empty text is a value, not null: hand out a non-null empty string.
+    return text.isEmpty() ? QVariant(QString(QLatin1String(""))) : QVariant(text.toString());
+}
+
+void ColumnStore::reserve(qsizetype rows, qsizetype textChars)
+{
+    switch (m_kind) {
+    case StorageKind::Integer:
+        m_ints.reserve(size_t(rows));
+        break;
+    case StorageKind::Real:
+        m_reals.reserve(size_t(rows));
+        break;
+    case StorageKind::Text:
+        m_texts.reserve(size_t(rows));
+        if (textChars > 0)
+            m_chars.reserve(size_t(textChars));
+        break;
+    }
+}
+
+void ColumnStore::setNull(qsizetype row, bool null)
+{
+    if (!null && m_nulls.empty())
+        return;
+    if (m_nulls.empty())
+        m_nulls.assign(size_t(size()), 0);
+    m_nulls[size_t(row)] = null ? 1 : 0;
+}
+
+static qint64 integerOf(FieldType type, const QVariant &value)
+{
+    switch (type) {
+    case FieldType::Date:
+        return encodeDate(value.toDate());
+    case FieldType::DateTime:
+        return encodeDateTime(value.toDateTime());
+    case FieldType::Boolean:
+        return value.toBool() ? 1 : 0;
+    default:
+        break;
+    }
+    return value.toLongLong();
+}
+
+ColumnStore::TextRef ColumnStore::storeText(const QString &text)
+{
+    TextRef ref;
+    ref.length = qint32(text.size());
+    if (text.isEmpty())
+        return ref;
+    if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max())
+        compactTexts();
+    if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max())
+        throw DataSetError(QStringLiteral("Text column storage is full"));
+    ref.start = quint32(m_chars.size());
+    const char16_t *begin = reinterpret_cast<const char16_t *>(text.utf16());
+    m_chars.insert(m_chars.end(), begin, begin + text.size());
+    return ref;
+}
+
+void ColumnStore::append(const QVariant &value)
+{
+    insert(size(), value);
+}
+
+void ColumnStore::insert(qsizetype row, const QVariant &value)
+{
+    const bool null = !value.isValid() || value.isNull();
+    const size_t at = size_t(row);
+    switch (m_kind) {
+    case StorageKind::Integer:
+        m_ints.insert(m_ints.begin() + at, null ? 0 : integerOf(m_type, value));
+        break;
+    case StorageKind::Real:
+        m_reals.insert(m_reals.begin() + at, null ? 0.0 : value.toDouble());
+        break;
+    case StorageKind::Text:
+        m_texts.insert(m_texts.begin() + at, null ? TextRef{} : storeText(value.toString()));
+        return;
+    }
+    if (!m_nulls.empty())
+        m_nulls.insert(m_nulls.begin() + at, 0);
+    if (null)
+        setNull(row, true);
+}
+
+void ColumnStore::set(qsizetype row, const QVariant &value)
+{
+    const bool null = !value.isValid() || value.isNull();
+    const size_t at = size_t(row);
+    switch (m_kind) {
+    case StorageKind::Integer:
+        m_ints[at] = null ? 0 : integerOf(m_type, value);
+        break;
+    case StorageKind::Real:
+        m_reals[at] = null ? 0.0 : value.toDouble();
+        break;
+    case StorageKind::Text: {
+        TextRef &ref = m_texts[at];
+        const qint32 old = std::max<qint32>(ref.length, 0);
+        if (null) {
+            m_deadChars += size_t(old);
+            ref = TextRef{};
+        } else {
+            const QString text = value.toString();
+            if (text.size() <= old) {
+                // Shrinking texts are rewritten in place.
+                std::copy_n(reinterpret_cast<const char16_t *>(text.utf16()), text.size(),
+                            m_chars.begin() + ref.start);
+                m_deadChars += size_t(old - text.size());
+                ref.length = qint32(text.size());
+            } else {
+                m_deadChars += size_t(old);
+                m_texts[at] = storeText(text);
+            }
+        }
+        if (m_deadChars > 4096 && m_deadChars > m_chars.size() / 2)
+            compactTexts();
+        return;
+    }
+    }
+    setNull(row, null);
+}
+
+void ColumnStore::erase(qsizetype row)
+{
+    const size_t at = size_t(row);
+    switch (m_kind) {
+    case StorageKind::Integer:
+        m_ints.erase(m_ints.begin() + at);
+        break;
+    case StorageKind::Real:
+        m_reals.erase(m_reals.begin() + at);
+        break;
+    case StorageKind::Text:
+        m_deadChars += size_t(std::max<qint32>(m_texts[at].length, 0));
+        m_texts.erase(m_texts.begin() + at);
+        return;
+    }
+    if (!m_nulls.empty())
+        m_nulls.erase(m_nulls.begin() + at);
+}
+
+void ColumnStore::clear()
+{
+    m_ints = {};
+    m_reals = {};
+    m_texts = {};
+    m_chars = {};
+    m_nulls = {};
+    m_deadChars = 0;
+}
+
+void ColumnStore::compactTexts()
+{
+    std::vector<char16_t> packed;
+    packed.reserve(m_chars.size() - m_deadChars);
+    for (TextRef &ref : m_texts) {
+        if (ref.length <= 0)
+            continue;
+        const quint32 start = quint32(packed.size());
+        packed.insert(packed.end(), m_chars.begin() + ref.start,
+                      m_chars.begin() + ref.start + ref.length);
+        ref.start = start;
+    }
+    m_chars = std::move(packed);
+    m_deadChars = 0;
+}
+
+size_t ColumnStore::memoryBytes() const
+{
+    return m_ints.capacity() * sizeof(qint64) + m_reals.capacity() * sizeof(double) +
+           m_texts.capacity() * sizeof(TextRef) + m_chars.capacity() * sizeof(char16_t) +
+           m_nulls.capacity();
+}
+
+} // namespace kvl::detail

@@ -1,0 +1,115 @@
+#include "dbtextedit.h"
+
+#include "fieldlink.h"
+#include "gridmodel.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace kvl {
+
+namespace {
+
+class MaskTextValidator final : public QValidator
+{
+public:
+    MaskTextValidator(const EditMask &mask, QObject *parent) : QValidator(parent), m_mask(mask) {}
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty() || m_mask.accepts(input))
+            return Acceptable;
+        return m_mask.acceptsPrefix(input) ? Intermediate : Invalid;
+    }
+
+private:
+    EditMask m_mask;
+};
+
+} // namespace
+
+DbTextEdit::DbTextEdit(const QString &name, QWidget *parent)
+    : QLineEdit(parent), m_link(new FieldLink(this))
+{
+    setObjectName(name);
+    connect(m_link, &FieldLink::valueChanged, this, &DbTextEdit::reload);
+    reload();
+}
+
+void DbTextEdit::bind(DataSource *source, const QString &field)
+{
+    m_link->bind(source, field);
+}
+
+DataSource *DbTextEdit::dataSource() const
+{
+    return m_link->dataSource();
+}
+
+QString DbTextEdit::fieldName() const
+{
+    return m_link->fieldName();
+}
+
+void DbTextEdit::setMask(const QString &mask)
+{
+    m_mask = EditMask(mask);
+    setValidator(mask.isEmpty() ? nullptr : new MaskTextValidator(m_mask, this));
+}
+
+QString DbTextEdit::helpKeyword() const
+{
+    return m_helpKeyword.isEmpty() ? fieldName() : m_helpKeyword;
+}
+
+void DbTextEdit::setValidateHandler(EditValidator validator)
+{
+    m_link->setValidator(std::move(validator));
+}
+
+void DbTextEdit::reload()
+{
+    m_shown = GridModel::displayText(m_link->value());
+    setText(m_shown);
+    setReadOnly(!m_link->hasRow());
+}
+
+bool DbTextEdit::commit()
+{
+    if (!m_link->hasRow() || text() == m_shown)
+        return true;
+    if (!m_mask.accepts(text()) && !text().isEmpty()) {
+        reload(); // an unfinished masked text never reaches the row
+        return false;
+    }
+    if (!m_link->write(text()))
+        return false;
+    Q_EMIT editValueChanged();
+    return true;
+}
+
+void DbTextEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+void DbTextEdit::focusOutEvent(QFocusEvent *event)
+{
+    commit();
+    QLineEdit::focusOutEvent(event);
+}
+
+void DbTextEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        commit();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        reload();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace kvl

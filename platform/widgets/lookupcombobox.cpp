@@ -1,0 +1,108 @@
+#include "lookupcombobox.h"
+
+#include "dataset.h"
+#include "datasource.h"
+#include "dialogs.h"
+
+#include <QWheelEvent>
+
+namespace kvl {
+
+LookupComboBox::LookupComboBox(const QString &name, QWidget *parent) : QComboBox(parent)
+{
+    setObjectName(name);
+    setEditable(false);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, &LookupComboBox::onChosen);
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (m_reloading || text == m_lastText)
+            return;
+        m_lastText = text;
+        Q_EMIT editValueChanged();
+    });
+}
+
+void LookupComboBox::setListSource(DataSource *source, const QString &listField)
+{
+    disconnect(m_sourceConnection);
+    m_source = source;
+    m_field = listField;
+    if (source)
+        m_sourceConnection =
+            connect(source, &DataSource::dataSetChanged, this, &LookupComboBox::rebind);
+    rebind();
+}
+
+void LookupComboBox::rebind()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    if (DataSet *ds = m_source ? m_source->dataSet() : nullptr) {
+        auto reload = [this] { reloadItems(); };
+        m_connections << connect(ds, &DataSet::reset, this, reload)
+                      << connect(ds, &DataSet::rowInserted, this, reload)
+                      << connect(ds, &DataSet::rowRemoved, this, reload)
+                      << connect(ds, &DataSet::rowChanged, this, reload);
+    }
+    reloadItems();
+}
+
+void LookupComboBox::reloadItems()
+{
+    DataSet *ds = m_source ? m_source->dataSet() : nullptr;
+    if (ds && ds->controlsDisabled())
+        return;
+    const QString keep = currentText();
+    m_reloading = true;
+    clear();
+    const int field = ds ? ds->fieldIndex(m_field) : -1;
+    if (field >= 0) {
+        const int n = ds->recordCount();
+        for (int r = 0; r < n; ++r)
+            addItem(ds->visibleValue(r, field).toString());
+    }
+    // The value shown stays while the list still holds it.
+    setCurrentIndex(keep.isEmpty() ? -1 : findText(keep));
+    m_reloading = false;
+    if (currentText() != m_lastText) {
+        m_lastText = currentText();
+        Q_EMIT editValueChanged();
+    }
+}
+
+void LookupComboBox::onChosen(int index)
+{
+    DataSet *ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds || index < 0 || index >= ds->recordCount())
+        return;
+    try {
+        ds->setRecNo(index + 1);
+    } catch (const DataSetError &e) {
+        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
+    }
+}
+
+void LookupComboBox::clearChoice()
+{
+    setCurrentIndex(-1);
+}
+
+void LookupComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (m_wheelIgnored) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+    // A wheel step chooses like a click.
+    onChosen(currentIndex());
+}
+
+void LookupComboBox::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    Q_EMIT entered();
+}
+
+} // namespace kvl

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ADOConInterface.h"
+#include "CommonInterface.h"
+#include "UniIterface.h"
+
+#include <cstdint>
+
+class QWidget;
+
+// The plug-in protocol as the host binds it by name from DLL/<module>: open the module's form
+// in a page, fit it to the page again, close it.
+using TOpenFrame = std::int32_t(KVL_STDCALL *)(std::uint32_t App, std::uint32_t frm, QWidget *TWC,
+                                               kvl::ComIF *CCoIF, kvl::ADODataIF *CADIF,
+                                               kvl::UniDataIF *CUnIF);
+using TCloseFrame = std::int32_t(KVL_STDCALL *)();
+using TReSizeFrame = std::int32_t(KVL_STDCALL *)();
+
+inline constexpr char OpenFrameEntry[] = "OpenFrame";
+inline constexpr char CloseFrameEntry[] = "CloseFrame";
+inline constexpr char ReSizeFrameEntry[] = "ReSizeFrame";

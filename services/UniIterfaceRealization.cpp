@@ -1,0 +1,191 @@
+#include "UniIterfaceRealization.h"
+
+#include "dataset.h"
+#include "resultfill.h"
+#include "unistate.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace kvl {
+
+namespace {
+
+// The class library's date-time: days since 1899-12-30, the time of day as the fraction.
+double toDateTimeValue(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return 0.0;
+    static const QDate epoch(1899, 12, 30);
+    const double days = static_cast<double>(epoch.daysTo(dt.date()));
+    const double fraction = dt.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QString whereClause(const QString &tj)
+{
+    return tj.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tj;
+}
+
+} // namespace
+
+bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
+{
+    UniState &st = uniState();
+    if (!st.connection)
+        st.connection = std::make_unique<MySqlConnection>();
+    if (!st.connection->isOpen() && !st.connection->open(params))
+        return false;
+    if (!st.query)
+        st.query = std::make_unique<DataSet>();
+    st.commandReady = true;
+    if (uni)
+        uni->SetIFConn(true);
+    return true;
+}
+
+TUniData::TUniData() = default;
+TUniData::~TUniData() = default;
+
+HResult TUniData::QueryInterface(const Guid &iid, void **out)
+{
+    if (!out)
+        return E_Pointer;
+    if (iid == IID_UniDataIF || iid == IID_IUnknown) {
+        *out = static_cast<UniDataIF *>(this);
+        AddRef();
+        return S_Ok;
+    }
+    *out = nullptr;
+    return E_NoInterface;
+}
+
+void TUniData::SetIFConn(bool Value)
+{
+    m_BooIFConn = Value;
+}
+
+bool TUniData::GetIFConn()
+{
+    return m_BooIFConn;
+}
+
+const char16_t *TUniData::keep(const QString &text)
+{
+    m_StrTempStr = text;
+    return this->text();
+}
+
+const char16_t *TUniData::text() const
+{
+    if (m_StrTempStr.isEmpty())
+        return u"";
+    return reinterpret_cast<const char16_t *>(m_StrTempStr.utf16());
+}
+
+DataSet &TUniData::sharedQuery()
+{
+    UniState &st = uniState();
+    if (!st.query)
+        st.query = std::make_unique<DataSet>();
+    return *st.query;
+}
+
+bool TUniData::OpenUniQuery(const QString &statement)
+{
+    if (!m_BooIFConn)
+        return false;
+    UniState &st = uniState();
+    if (!st.connection || !st.connection->isOpen() || !st.query)
+        return false;
+    st.query->setFields({}); // closed: nothing of the previous result stays readable
+    return selectInto(st.connection->handle(), statement, *st.query) == SelectOutcome::Rows;
+}
+
+bool TUniData::GetDATA(const char16_t *Cstr, DataSet *CdataSet)
+{
+    if (!m_BooIFConn || !CdataSet)
+        return false;
+    UniState &st = uniState();
+    if (!st.connection || !st.connection->isOpen())
+        return false;
+    if (selectInto(st.connection->handle(), fromText(Cstr), *CdataSet) != SelectOutcome::Rows)
+        return false;
+    // The modules write their changes back with statements of their own; no undo record.
+    CdataSet->setLogChanges(false);
+    return true;
+}
+
+bool TUniData::DoSQL(const char16_t *PSQL)
+{
+    if (!m_BooIFConn)
+        return false;
+    UniState &st = uniState();
+    return st.connection && st.connection->exec(fromText(PSQL));
+}
+
+void TUniData::UniFree()
+{
+    UniState &st = uniState();
+    st.connection.reset();
+    st.query.reset();
+    st.commandReady = false;
+}
+
+const char16_t *TUniData::GetFieldV(const char16_t *tablen, const char16_t *fieldn,
+                                    const char16_t *tj)
+{
+    const QString field = fromText(fieldn);
+    keep(QStringLiteral("select DISTINCT ") + field + QStringLiteral(" from ") + fromText(tablen) +
+         whereClause(fromText(tj)));
+    if (!OpenUniQuery(m_StrTempStr))
+        return keep(QString());
+    // A name the result lacks raises the dataset's field-not-found error to the caller.
+    return keep(sharedQuery().field(field).asString());
+}
+
+std::int64_t TUniData::GetUUID()
+{
+    if (!OpenUniQuery(QStringLiteral("select uuid_short() as id")))
+        return 0;
+    return sharedQuery().field(QStringLiteral("id")).asInt64();
+}
+
+double TUniData::GetSysDate()
+{
+    if (!OpenUniQuery(QStringLiteral("select now() as DT")))
+        return 0.0;
+    return toDateTimeValue(sharedQuery().field(QStringLiteral("DT")).asDateTime());
+}
+
+void TUniData::GetTables(QStringList *StrS)
+{
+    if (!StrS)
+        return;
+    StrS->clear();
+    UniState &st = uniState();
+    if (m_BooIFConn && st.connection)
+        *StrS = st.connection->tables();
+}
+
+QString TUniData::countOf(const QString &what, const QString &tablen, const QString &tj)
+{
+    return QStringLiteral("select count(") + what + QStringLiteral(") as CN from ") + tablen +
+           whereClause(tj);
+}
+
+std::int32_t TUniData::Getrecordno1(QString tablen, QString tj)
+{
+    if (!OpenUniQuery(countOf(QStringLiteral("*"), tablen, tj)))
+        return 0;
+    return sharedQuery().field(QStringLiteral("CN")).asInteger();
+}
+
+std::int32_t TUniData::Getrecordno2(QString tablen, QString fieldn, QString tj)
+{
+    if (!OpenUniQuery(countOf(QStringLiteral("DISTINCT ") + fieldn, tablen, tj)))
+        return 0;
+    return sharedQuery().field(QStringLiteral("CN")).asInteger();
+}
+
+} // namespace kvl

@@ -1,0 +1,126 @@
+#include "mysqlconnection.h"
+
+#include "sqlquote.h"
+
+#include <mysql.h>
+
+namespace kvl {
+
+namespace {
+
+constexpr unsigned ConnectTimeoutSeconds = 10;
+
+} // namespace
+
+std::optional<unsigned> parsePort(const QString &text)
+{
+    const std::optional<qint64> n = sql::parseInteger(text);
+    if (!n || *n < 1 || *n > 65535)
+        return std::nullopt;
+    return static_cast<unsigned>(*n);
+}
+
+MySqlConnection::MySqlConnection() = default;
+
+MySqlConnection::~MySqlConnection()
+{
+    close();
+}
+
+bool MySqlConnection::open(const MySqlParams &params)
+{
+    close();
+    const std::optional<unsigned> port = parsePort(params.port);
+    if (!port) {
+        m_lastError = QStringLiteral("the port is not a whole number from 1 to 65535");
+        return false;
+    }
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql) {
+        m_lastError = QStringLiteral("out of memory");
+        return false;
+    }
+    // TCP always, so the stored port counts even for "localhost"; no reconnect: a dropped
+    // connection makes later calls fail quietly; no LOCAL INFILE from this station.
+    const unsigned protocol = MYSQL_PROTOCOL_TCP;
+    const unsigned timeout = ConnectTimeoutSeconds;
+    const my_bool off = 0;
+    const unsigned noLocalInfile = 0;
+    mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(mysql, MYSQL_OPT_RECONNECT, &off);
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+
+    const QByteArray host = params.server.trimmed().toUtf8();
+    const QByteArray user = params.user.toUtf8();
+    const QByteArray password = params.password.toUtf8();
+    const QByteArray database = params.database.toUtf8();
+    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+                            database.constData(), *port, nullptr, 0)) {
+        // The client's message names user and host, never the password.
+        m_lastError = QString::fromUtf8(mysql_error(mysql));
+        mysql_close(mysql);
+        return false;
+    }
+    m_mysql = mysql;
+    m_lastError.clear();
+    return true;
+}
+
+void MySqlConnection::close()
+{
+    if (m_mysql) {
+        mysql_close(m_mysql);
+        m_mysql = nullptr;
+    }
+}
+
+void MySqlConnection::takeError()
+{
+    m_lastError =
+        m_mysql ? QString::fromUtf8(mysql_error(m_mysql)) : QStringLiteral("not connected");
+}
+
+bool MySqlConnection::exec(const QString &sql)
+{
+    if (!m_mysql) {
+        takeError();
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(m_mysql, text.constData(), static_cast<unsigned long>(text.size()))) {
+        takeError();
+        return false;
+    }
+    // A statement may still hand back a result (a SELECT given to DoSQL): read and drop it so
+    // the connection is ready for the next statement.
+    if (MYSQL_RES *res = mysql_store_result(m_mysql))
+        mysql_free_result(res);
+    else if (mysql_field_count(m_mysql) != 0) {
+        takeError();
+        return false;
+    }
+    return true;
+}
+
+QStringList MySqlConnection::tables()
+{
+    QStringList names;
+    if (!m_mysql)
+        return names;
+    MYSQL_RES *res = mysql_list_tables(m_mysql, nullptr);
+    if (!res) {
+        takeError();
+        return names;
+    }
+    while (MYSQL_ROW row = mysql_fetch_row(res)) {
+        const unsigned long *lengths = mysql_fetch_lengths(res);
+        if (row[0])
+            names.append(QString::fromUtf8(row[0], static_cast<qsizetype>(lengths[0])));
+    }
+    mysql_free_result(res);
+    return names;
+}
+
+} // namespace kvl

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct st_mysql;
+
+namespace kvl {
+
+// What the service connects with. The password is never part of a message or a log line.
+struct MySqlParams
+{
+    QString server;
+    QString user;
+    QString password;
+    QString database;
+    QString port; // decimal text as stored
+};
+
+// The port text as a TCP port: a whole number 1..65535 (blanks around it allowed), else none.
+std::optional<unsigned> parsePort(const QString &text);
+
+// One MariaDB connection over TCP in utf8mb4, the server's default sql_mode kept (the outside
+// libraries share the session). Closed when the object goes.
+class MySqlConnection final
+{
+public:
+    MySqlConnection();
+    ~MySqlConnection();
+    MySqlConnection(const MySqlConnection &) = delete;
+    MySqlConnection &operator=(const MySqlConnection &) = delete;
+
+    // False when the port text is no port or the server refuses; lastError() says why.
+    bool open(const MySqlParams &params);
+    bool isOpen() const { return m_mysql != nullptr; }
+    void close();
+
+    // Runs one statement and drops whatever result it gives; true when the server executed it.
+    bool exec(const QString &sql);
+    // Table names of the connected database, as the server lists them; empty on failure.
+    QStringList tables();
+
+    st_mysql *handle() const { return m_mysql; }
+    QString lastError() const { return m_lastError; }
+
+private:
+    void takeError();
+
+    st_mysql *m_mysql = nullptr;
+    QString m_lastError;
+};
+
+} // namespace kvl

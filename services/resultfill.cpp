@@ -1,0 +1,268 @@
+#include "resultfill.h"
+
+#include "dataset.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <mysql.h>
+
+#include <charconv>
+#include <memory>
+#include <vector>
+
+namespace kvl {
+
+namespace {
+
+constexpr unsigned BinaryCharset = 63;
+
+// How the text protocol's value of one column becomes a cell.
+enum class Conv
+{
+    Int,
+    UInt,
+    Double,
+    Decimal,
+    Date,
+    DateTime,
+    Bit,
+    Bool,
+    Text,
+    Binary
+};
+
+struct ResultFree
+{
+    void operator()(MYSQL_RES *res) const { mysql_free_result(res); }
+};
+using ResultPtr = std::unique_ptr<MYSQL_RES, ResultFree>;
+
+// Bound views see one reset when the fill is done, not a signal per row.
+class ControlsOff
+{
+public:
+    explicit ControlsOff(DataSet &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsOff() { m_ds.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    DataSet &m_ds;
+};
+
+Conv convOf(const MYSQL_FIELD &f)
+{
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_YEAR:
+        return Conv::Int;
+    case MYSQL_TYPE_LONGLONG:
+        return (f.flags & UNSIGNED_FLAG) ? Conv::UInt : Conv::Int;
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+        return Conv::Double;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL:
+        return Conv::Decimal;
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_NEWDATE:
+        return Conv::Date;
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_DATETIME2:
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_TIMESTAMP2:
+        return Conv::DateTime;
+    case MYSQL_TYPE_BIT:
+        return f.length == 1 ? Conv::Bool : Conv::Bit;
+    case MYSQL_TYPE_GEOMETRY:
+        return Conv::Binary;
+    default:
+        return f.charsetnr == BinaryCharset && (f.flags & BINARY_FLAG) ? Conv::Binary : Conv::Text;
+    }
+}
+
+FieldType typeOf(Conv conv)
+{
+    switch (conv) {
+    case Conv::Int:
+    case Conv::UInt:
+    case Conv::Bit:
+        return FieldType::Int64;
+    case Conv::Double:
+        return FieldType::Double;
+    case Conv::Decimal:
+        return FieldType::Decimal;
+    case Conv::Date:
+        return FieldType::Date;
+    case Conv::DateTime:
+        return FieldType::DateTime;
+    case Conv::Bool:
+        return FieldType::Boolean;
+    case Conv::Text:
+    case Conv::Binary:
+        break;
+    }
+    return FieldType::Text;
+}
+
+int textWidth(const MYSQL_FIELD &f)
+{
+    if (f.charsetnr == BinaryCharset)
+        return static_cast<int>(f.length);
+    const MARIADB_CHARSET_INFO *cs = mariadb_get_charset_by_nr(f.charsetnr);
+    const unsigned perChar = cs && cs->char_maxlen > 0 ? cs->char_maxlen : 1;
+    return static_cast<int>(f.length / perChar);
+}
+
+FieldDef fieldDefOf(const MYSQL_FIELD &f, Conv conv)
+{
+    FieldDef def;
+    def.name = QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length));
+    def.type = typeOf(conv);
+    def.nullable = !(f.flags & NOT_NULL_FLAG);
+    if (def.type == FieldType::Text)
+        def.size = textWidth(f);
+    return def;
+}
+
+// Reads n digits at p; -1 when one is not a digit.
+int digits(const char *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// "YYYY-MM-DD"; the zero date and other impossible dates read as null.
+QDate dateOf(const char *p, unsigned long len)
+{
+    if (len < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+}
+
+QVariant dateTimeOf(const char *p, unsigned long len)
+{
+    const QDate date = dateOf(p, len);
+    if (!date.isValid())
+        return {};
+    int ms = 0;
+    if (len >= 20 && p[19] == '.') {
+        int scale = 100;
+        for (unsigned long i = 20; i < len && i < 23; ++i, scale /= 10)
+            ms += (p[i] - '0') * scale;
+    }
+    const QTime time = len >= 19
+                           ? QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2), ms)
+                           : QTime(0, 0);
+    if (!time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+template <class T> QVariant numberOf(const char *p, unsigned long len)
+{
+    T v{};
+    const auto r = std::from_chars(p, p + len, v);
+    if (r.ec != std::errc())
+        return {};
+    if constexpr (std::is_same_v<T, quint64>)
+        return static_cast<qint64>(v); // ids of uuid_short() stay below 2^63
+    else
+        return v;
+}
+
+QVariant bitsOf(const char *p, unsigned long len)
+{
+    quint64 v = 0;
+    for (unsigned long i = 0; i < len; ++i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return static_cast<qint64>(v);
+}
+
+QVariant cellOf(Conv conv, const char *p, unsigned long len)
+{
+    if (!p)
+        return {};
+    switch (conv) {
+    case Conv::Int:
+        return numberOf<qint64>(p, len);
+    case Conv::UInt:
+        return numberOf<quint64>(p, len);
+    case Conv::Double:
+        return numberOf<double>(p, len);
+    case Conv::Date: {
+        const QDate d = dateOf(p, len);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case Conv::DateTime:
+        return dateTimeOf(p, len);
+    case Conv::Bit:
+        return bitsOf(p, len);
+    case Conv::Bool:
+        return len > 0 && p[0] != 0;
+    case Conv::Binary:
+        return QString::fromLatin1(p, static_cast<qsizetype>(len));
+    case Conv::Decimal: // exact text; the dataset keeps it as its decimal type
+    case Conv::Text:
+        break;
+    }
+    return QString::fromUtf8(p, static_cast<qsizetype>(len));
+}
+
+} // namespace
+
+SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
+{
+    if (!mysql)
+        return SelectOutcome::Failed;
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())))
+        return SelectOutcome::Failed;
+    // Rows stream in while they are converted, so the raw result is never held whole.
+    ResultPtr res(mysql_use_result(mysql));
+    if (!res)
+        return SelectOutcome::Failed; // an error, or a statement without a result set
+
+    const unsigned n = mysql_num_fields(res.get());
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res.get());
+    std::vector<Conv> convs(n);
+    QList<FieldDef> defs;
+    defs.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        convs[i] = convOf(fields[i]);
+        defs.append(fieldDefOf(fields[i], convs[i]));
+    }
+
+    ControlsOff quiet(target);
+    target.setFields(defs);
+    try {
+        QVariantList values(n);
+        while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
+            const unsigned long *lengths = mysql_fetch_lengths(res.get());
+            for (unsigned i = 0; i < n; ++i)
+                values[i] = cellOf(convs[i], row[i], lengths[i]);
+            target.appendRowValues(values);
+        }
+    } catch (const DataSetError &) {
+        target.clearRows();
+        return SelectOutcome::Failed;
+    }
+    if (mysql_errno(mysql) != 0) {
+        target.clearRows();
+        return SelectOutcome::Failed;
+    }
+    target.first();
+    return target.rowCountAll() > 0 ? SelectOutcome::Rows : SelectOutcome::Empty;
+}
+
+} // namespace kvl

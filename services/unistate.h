@@ -1,0 +1,38 @@
+#pragma once
+
+#include "mysqlconnection.h"
+#include "unknown.h"
+
+#include <memory>
+
+namespace kvl {
+
+class ADODataIF;
+class ComIF;
+class DataSet;
+
+// What the MySQL service shares across the process: the one connection, the shared query
+// (the open result of the last OpenUniQuery), the connection parameters and the references
+// that ConnUni takes and keeps until the program ends.
+struct UniState
+{
+    std::unique_ptr<MySqlConnection> connection;
+    std::unique_ptr<DataSet> query;
+    bool commandReady = false; // statements run on the connection itself
+    MySqlParams params;
+
+    ComIF *com = nullptr;     // the common services: sign-on state, SQL texts, messages
+    ADODataIF *ado = nullptr; // the configuration store with the connection parameters
+    ComPtr<IUnknownIF> comRef;
+    ComPtr<IUnknownIF> uniRef;
+    ComPtr<IUnknownIF> adoRef;
+
+    UniState();
+    ~UniState();
+    UniState(const UniState &) = delete;
+    UniState &operator=(const UniState &) = delete;
+};
+
+UniState &uniState();
+
+} // namespace kvl

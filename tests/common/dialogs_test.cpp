@@ -1,0 +1,176 @@
+#include "comfixture.h"
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+using kvltest::ComTest;
+
+namespace {
+
+using Shown = kvl::ScriptedDialogs::Shown;
+
+class WarningTest : public ComTest, public testing::WithParamInterface<std::optional<QString>>
+{
+};
+
+TEST_P(WarningTest, ShowsTheTextInAWarningBox)
+{
+    kvl::ScriptedDialogs dialogs;
+    com->DIS_Message(GetParam() ? t(*GetParam()) : nullptr);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    const Shown &s = dialogs.shown.front();
+    EXPECT_EQ(s.kind, QStringLiteral("message"));
+    EXPECT_EQ(s.caption, QStringLiteral("提示"));
+    EXPECT_EQ(s.text, GetParam().value_or(QString()));
+    EXPECT_EQ(s.icon, kvl::Dialogs::Icon::Warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WarningTest,
+                         testing::Values(std::nullopt, QString(), QStringLiteral("输入错误！"),
+                                         QStringLiteral("line 1\nline 2 'quoted' \\")));
+
+struct AskCase
+{
+    std::optional<QString> question;
+    std::optional<QMessageBox::StandardButton> answer; // nullopt: the default button
+    QString shown;
+    bool result;
+};
+
+std::ostream &operator<<(std::ostream &os, const AskCase &c)
+{
+    return os << (c.question ? c.question->toStdString() : "<null>") << " -> " << c.result;
+}
+
+class AskTest : public ComTest, public testing::WithParamInterface<AskCase>
+{
+};
+
+TEST_P(AskTest, AsksWithOkAndCancel)
+{
+    kvl::ScriptedDialogs dialogs;
+    if (GetParam().answer)
+        dialogs.answers << *GetParam().answer;
+    EXPECT_EQ(com->SCTS(GetParam().question ? t(*GetParam().question) : nullptr),
+              GetParam().result);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    const Shown &s = dialogs.shown.front();
+    EXPECT_EQ(s.kind, QStringLiteral("ask"));
+    EXPECT_EQ(s.caption, QStringLiteral("提示"));
+    EXPECT_EQ(s.text, GetParam().shown);
+    EXPECT_EQ(s.icon, kvl::Dialogs::Icon::None);
+    EXPECT_EQ(s.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(s.defaultButton, QMessageBox::Ok);
+}
+
+const QString deleteQuestion = QStringLiteral("确定要删除选择的记录吗?");
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AskTest,
+    testing::Values(AskCase{std::nullopt, QMessageBox::Cancel, deleteQuestion, false},
+                    AskCase{std::nullopt, QMessageBox::Ok, deleteQuestion, true},
+                    AskCase{std::nullopt, std::nullopt, deleteQuestion, true},
+                    AskCase{QString(), QMessageBox::Ok, QString(), true},
+                    AskCase{QStringLiteral("保存修改吗?"), QMessageBox::Cancel,
+                            QStringLiteral("保存修改吗?"), false},
+                    AskCase{QStringLiteral("保存修改吗?"), QMessageBox::NoButton,
+                            QStringLiteral("保存修改吗?"), false}));
+
+// The real boxes, answered by a timer once they are up.
+class RealBoxTest : public ComTest
+{
+protected:
+    void whenShown(std::function<void(QMessageBox *)> act)
+    {
+        QTimer::singleShot(0, [this, act] { poll(act, 200); });
+    }
+
+    std::optional<QString> title;
+    std::optional<QMessageBox::Icon> icon;
+    std::optional<QString> text;
+    std::optional<QMessageBox::StandardButtons> buttons;
+    QAbstractButton *defaultButton = nullptr;
+    QAbstractButton *okButton = nullptr;
+
+private:
+    void poll(std::function<void(QMessageBox *)> act, int triesLeft)
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            if (triesLeft > 0)
+                QTimer::singleShot(10, [this, act, triesLeft] { poll(act, triesLeft - 1); });
+            return;
+        }
+        title = box->windowTitle();
+        icon = box->icon();
+        text = box->text();
+        buttons = box->standardButtons();
+        defaultButton = box->defaultButton();
+        okButton = box->button(QMessageBox::Ok);
+        act(box);
+    }
+};
+
+TEST_F(RealBoxTest, TheWarningBoxHasTheCaptionTheIconAndOk)
+{
+    whenShown([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+    com->DIS_Message(u"该项目参赛人数已报满！");
+    EXPECT_EQ(title, QStringLiteral("提示"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(text, QStringLiteral("该项目参赛人数已报满！"));
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+struct KeyCase
+{
+    const char *name;
+    std::function<void(QMessageBox *)> act;
+    bool result;
+};
+
+std::ostream &operator<<(std::ostream &os, const KeyCase &c)
+{
+    return os << c.name;
+}
+
+class RealQuestionTest : public RealBoxTest, public testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(RealQuestionTest, OkIsTheDefaultAndEverythingElseCancels)
+{
+    whenShown(GetParam().act);
+    EXPECT_EQ(com->SCTS(nullptr), GetParam().result);
+    EXPECT_EQ(title, QStringLiteral("提示"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(text, deleteQuestion);
+    EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    ASSERT_NE(okButton, nullptr);
+    EXPECT_EQ(defaultButton, okButton);
+}
+
+void press(QMessageBox *box, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(box, &down);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RealQuestionTest,
+    testing::Values(
+        KeyCase{"ok", [](QMessageBox *b) { b->button(QMessageBox::Ok)->click(); }, true},
+        KeyCase{"cancel", [](QMessageBox *b) { b->button(QMessageBox::Cancel)->click(); }, false},
+        KeyCase{"escape", [](QMessageBox *b) { press(b, Qt::Key_Escape); }, false},
+        KeyCase{"close_box", [](QMessageBox *b) { b->close(); }, false},
+        KeyCase{"enter_takes_the_default",
+                [](QMessageBox *b) { b->defaultButton()->animateClick(); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "sampledata.h"
+
+#include <gtest/gtest.h>
+
+using kvl::DataSet;
+using kvl::DataSetError;
+using State = kvl::DataSet::State;
+using kvltest::fillSample;
+using kvltest::visibleIds;
+
+namespace {
+
+TEST(DataSetEditing, EditPostWritesTheRow)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(2);
+    ds.edit();
+    EXPECT_EQ(ds.state(), State::Edit);
+    ds.field("FC_NAME").setAsString("Liu");
+    EXPECT_EQ(ds.field("FC_NAME").asString(), "Liu"); // the pending value reads back
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), "Li");     // storage unchanged until post
+    ds.post();
+    EXPECT_EQ(ds.state(), State::Browse);
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), "Liu");
+}
+
+TEST(DataSetEditing, CancelDropsTheEdit)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.edit();
+    ds.field("FD_BSCJ").setValue(99.0);
+    ds.cancel();
+    EXPECT_EQ(ds.state(), State::Browse);
+    EXPECT_DOUBLE_EQ(ds.field("FD_BSCJ").asFloat(), 12.5);
+}
+
+// Each way of moving the cursor posts the pending edit first.
+using Move = void (*)(DataSet &);
+
+struct MoveCase
+{
+    const char *label;
+    Move move;
+};
+
+class DataSetMovePosts : public ::testing::TestWithParam<MoveCase>
+{
+};
+
+TEST_P(DataSetMovePosts, PendingEditIsPosted)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(3);
+    ds.edit();
+    ds.field("gridmark").setValue(1);
+    GetParam().move(ds);
+    EXPECT_EQ(ds.state(), State::Browse);
+    EXPECT_EQ(ds.valueAt(2, 5).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetMovePosts,
+    ::testing::Values(MoveCase{"next", [](DataSet &ds) { ds.next(); }},
+                      MoveCase{"prior", [](DataSet &ds) { ds.prior(); }},
+                      MoveCase{"first", [](DataSet &ds) { ds.first(); }},
+                      MoveCase{"last", [](DataSet &ds) { ds.last(); }},
+                      MoveCase{"recno", [](DataSet &ds) { ds.setRecNo(5); }},
+                      MoveCase{"locate", [](DataSet &ds) { ds.locate("FN_ID", 6); }},
+                      MoveCase{"filter", [](DataSet &ds) { ds.setFiltered(true); }},
+                      MoveCase{"index", [](DataSet &ds) { ds.setIndexFieldNames("FC_NAME"); }}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(DataSetEditing, AppendAddsARowAtTheEnd)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(2);
+    ds.append();
+    EXPECT_EQ(ds.state(), State::Insert);
+    EXPECT_EQ(ds.recordCount(), 7);
+    EXPECT_EQ(ds.recNo(), 7);
+    EXPECT_TRUE(ds.field("FC_NAME").isNull());
+    ds.field("FN_ID").setValue(7);
+    ds.field("FC_NAME").setAsString("无");
+    ds.post();
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ds.valueAt(6, 1).toString(), "无");
+}
+
+TEST(DataSetEditing, InsertGoesBeforeTheCurrentRow)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(3);
+    ds.insert();
+    EXPECT_EQ(ds.recNo(), 3);
+    ds.field("FN_ID").setValue(30);
+    ds.post();
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{1, 2, 30, 3, 4, 5, 6}));
+}
+
+TEST(DataSetEditing, CancelledInsertLeavesNoRow)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(3);
+    ds.insert();
+    ds.field("FN_ID").setValue(30);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 6);
+    EXPECT_EQ(ds.field("FN_ID").asInt64(), 3);
+    ds.append();
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 6);
+    EXPECT_EQ(ds.field("FN_ID").asInt64(), 6);
+}
+
+TEST(DataSetEditing, EditOnEmptyDataSetInserts)
+{
+    DataSet ds;
+    ds.setFields(kvltest::sampleFields());
+    ds.edit();
+    EXPECT_EQ(ds.state(), State::Insert);
+    ds.field("FN_ID").setValue(1);
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 1);
+}
+
+TEST(DataSetEditing, RequiredFieldRefusesPostAndKeepsTheEdit)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.append();
+    ds.field("FC_NAME").setAsString("new");
+    try {
+        ds.post();
+        FAIL() << "post accepted a null FN_ID";
+    } catch (const DataSetError &e) {
+        EXPECT_TRUE(e.message().contains("FN_ID"));
+    }
+    EXPECT_EQ(ds.state(), State::Insert);
+    EXPECT_EQ(ds.field("FC_NAME").asString(), "new");
+    ds.field("FN_ID").setValue(8);
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 7);
+}
+
+TEST(DataSetEditing, BeforePostMayRefuse)
+{
+    DataSet ds;
+    fillSample(ds);
+    QObject::connect(&ds, &DataSet::beforePost, [&ds] {
+        if (ds.field("FD_BSCJ").asFloat() < 0)
+            throw DataSetError("negative result");
+    });
+    ds.edit();
+    ds.field("FD_BSCJ").setValue(-1);
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), State::Edit);
+    ds.cancel();
+    EXPECT_DOUBLE_EQ(ds.valueAt(0, 2).toDouble(), 12.5);
+}
+
+struct DeleteCase
+{
+    int recNo;
+    std::vector<qint64> remaining;
+    qint64 currentAfter;
+};
+
+class DataSetDelete : public ::testing::TestWithParam<DeleteCase>
+{
+};
+
+TEST_P(DataSetDelete, CursorGoesToTheNextRow)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(GetParam().recNo);
+    ds.deleteRecord();
+    EXPECT_EQ(ds.field("FN_ID").asInt64(), GetParam().currentAfter);
+    EXPECT_EQ(visibleIds(ds), GetParam().remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataSetDelete,
+                         ::testing::Values(DeleteCase{1, {2, 3, 4, 5, 6}, 2},
+                                           DeleteCase{3, {1, 2, 4, 5, 6}, 4},
+                                           DeleteCase{6, {1, 2, 3, 4, 5}, 5}));
+
+TEST(DataSetEditing, DeleteUntilEmpty)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setFilter("FD_BSCJ = 10");
+    ds.setFiltered(true);
+    ds.first();
+    while (!ds.isEmpty())
+        ds.deleteRecord();
+    ds.setFiltered(false);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{1, 3, 4, 5}));
+    EXPECT_THROW(DataSet().deleteRecord(), DataSetError);
+}
+
+TEST(DataSetEditing, ChangeLogUndoesEverything)
+{
+    DataSet ds;
+    fillSample(ds);
+    EXPECT_TRUE(ds.logChanges());
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.setRecNo(2);
+    ds.edit();
+    ds.field("FC_NAME").setAsString("changed");
+    ds.post();
+    ds.setRecNo(4);
+    ds.deleteRecord();
+    ds.append();
+    ds.field("FN_ID").setValue(9);
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 3);
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), "Li");
+    EXPECT_FALSE(ds.valueAt(3, 1).isValid());
+}
+
+TEST(DataSetEditing, MergeKeepsTheChanges)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.deleteRecord();
+    ds.mergeChangeLog();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.recordCount(), 5);
+}
+
+TEST(DataSetEditing, LogChangesOffKeepsNoRecord)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setLogChanges(false);
+    ds.edit();
+    ds.field("FN_ID").setValue(100);
+    ds.post();
+    ds.last();
+    ds.deleteRecord();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.recordCount(), 5);
+    EXPECT_EQ(ds.valueAt(0, 0).toLongLong(), 100);
+}
+
+TEST(DataSetEditing, UndoSurvivesUnloggedRowChanges)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setRecNo(5);
+    ds.edit();
+    ds.field("FC_NAME").setAsString("x");
+    ds.post(); // logged
+    ds.setLogChanges(false);
+    ds.first();
+    ds.deleteRecord(); // unlogged, shifts the rows
+    ds.cancelUpdates();
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{2, 3, 4, 5, 6}));
+    ds.locate("FN_ID", 5);
+    EXPECT_EQ(ds.field("FC_NAME").asString(), "zhao");
+}
+
+} // namespace
