@@ -4,7 +4,6 @@
 #include "UniIterfaceRealization.h"
 #include "commatext.h"
 #include "dataset.h"
-#include "editstyle.h"
 #include "inifile.h"
 #include "pagecontrol.h"
 #include "programfolder.h"
@@ -12,6 +11,7 @@
 #include "ribbon.h"
 #include "skinpackage.h"
 #include "sqlquote.h"
+#include "stylecontroller.h"
 #include "tabsheet.h"
 #include "utf16text.h"
 #include "widgetlook.h"
@@ -267,7 +267,7 @@ void ReadSkinColor(QString &skinName)
                    : programini::DefaultSkin;
 }
 
-void ApplySkinColor(EditStyle *style)
+void ApplySkinColor(StyleController *style)
 {
     style->setSkinName(G_SkinColor);
     style->setFontSize(G_ComIF ? G_ComIF->GetFontSize() : 0);
@@ -279,7 +279,7 @@ void ApplySkinFont(QObject *control, int kind)
     auto *widget = qobject_cast<QWidget *>(control);
     switch (kind) {
     case 1:
-        if (auto *style = qobject_cast<EditStyle *>(control)) {
+        if (auto *style = qobject_cast<StyleController *>(control)) {
             style->setSkinName(UserSkinName);
             style->setFontSize(fontSize);
         }
@@ -331,7 +331,8 @@ QString GetLocalIP(int mode)
 
 void DeleteMesUser()
 {
-    const QString statement = QStringLiteral("DELETE FROM KVL_MesUser WHERE FN_ID=") + GetLocalIP(2);
+    const QString statement =
+        QStringLiteral("DELETE FROM KVL_MesUser WHERE FN_ID=") + GetLocalIP(2);
     G_UniDataIF->DoSQL(u16(statement));
 }
 

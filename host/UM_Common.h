@@ -10,7 +10,7 @@ class QObject;
 
 namespace kvl {
 
-class EditStyle;
+class StyleController;
 class PageControl;
 class TabSheet;
 
@@ -53,7 +53,7 @@ void InitSystem(ComIF *comIF, ADODataIF *adoIF, UniDataIF *uniIF);
 void FinalizeUnit();
 
 void ReadSkinColor(QString &skinName);
-void ApplySkinColor(EditStyle *style);
+void ApplySkinColor(StyleController *style);
 // Skin and/or font of one control by kind: 1 edit style, 2 button, 4 page control, 5 ribbon,
 // 6 status bar or other control, 7 tree view; any other kind does nothing.
 void ApplySkinFont(QObject *control, int kind);

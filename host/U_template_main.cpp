@@ -1,9 +1,8 @@
 #include "U_template_main.h"
 
-#include "U_about.h"
 #include "UM_Common.h"
+#include "U_about.h"
 #include "dlllibrary.h"
-#include "editstyle.h"
 #include "glyphicon.h"
 #include "inifile.h"
 #include "pagecontrol.h"
@@ -16,6 +15,7 @@
 #include "ribbontab.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
+#include "stylecontroller.h"
 #include "utf16text.h"
 
 #include <QAction>
@@ -41,8 +41,7 @@ const QString SystemCategory = QStringLiteral("系统操作");
 
 QString skinPackagePath()
 {
-    return fromU16(G_ComIF ? G_ComIF->Getstring(17) : nullptr) +
-           QStringLiteral("AllSkins.skinres");
+    return fromU16(G_ComIF ? G_ComIF->Getstring(17) : nullptr) + QStringLiteral("AllSkins.skinres");
 }
 
 } // namespace
@@ -55,7 +54,8 @@ TF_template_main::TF_template_main(QWidget *parent) : QMainWindow(parent)
     SkinController_ = new SkinController(this, this);
     SkinController_->setObjectName(QStringLiteral("SkinController"));
     SkinController_->setSkinName(UserSkinName);
-    main_StyleController = new EditStyle(QStringLiteral("main_StyleController"), this);
+    main_StyleController = new StyleController(this);
+    main_StyleController->setObjectName(QStringLiteral("main_StyleController"));
     MF_Timer = new QTimer(this);
     MF_Timer->setObjectName(QStringLiteral("MF_Timer"));
     MF_Timer->setInterval(1000);
@@ -81,15 +81,15 @@ QAction *TF_template_main::addListAction(const QString &name, const QString &cat
 
 void TF_template_main::buildActions()
 {
-    Act_exit = addListAction(QStringLiteral("Act_exit"), SystemCategory,
-                             QStringLiteral("退出系统"));
+    Act_exit =
+        addListAction(QStringLiteral("Act_exit"), SystemCategory, QStringLiteral("退出系统"));
     Act_exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Act_exit->setIcon(glyphIcon(QStringLiteral("退"), QColor(0xc0, 0x39, 0x2b)));
-    Act_help = addListAction(QStringLiteral("Act_help"), SystemCategory,
-                             QStringLiteral("系统帮助"));
+    Act_help =
+        addListAction(QStringLiteral("Act_help"), SystemCategory, QStringLiteral("系统帮助"));
     Act_help->setIcon(glyphIcon(QStringLiteral("助"), QColor(0x27, 0x8e, 0x5a)));
-    Act_about = addListAction(QStringLiteral("Act_about"), SystemCategory,
-                              QStringLiteral("关于系统"));
+    Act_about =
+        addListAction(QStringLiteral("Act_about"), SystemCategory, QStringLiteral("关于系统"));
     Act_about->setIcon(glyphIcon(QStringLiteral("关"), QColor(0x2e, 0x6d, 0xb4)));
     Act_pwd = addListAction(QStringLiteral("Act_pwd"), SystemCategory, QStringLiteral("密码变更"));
     Act_pwd->setIcon(glyphIcon(QStringLiteral("密"), QColor(0xd3, 0x8b, 0x1e)));
@@ -269,9 +269,9 @@ void TF_template_main::FormClose()
 
 void TF_template_main::MF_TimerTimer()
 {
-    StatusBar->setPanelText(1, QStringLiteral(" 当前时间: ") +
-                                   QDateTime::currentDateTime().toString(
-                                       QStringLiteral("yy/MM/dd hh:mm:ss")));
+    StatusBar->setPanelText(
+        1, QStringLiteral(" 当前时间: ") +
+               QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd hh:mm:ss")));
 }
 
 void TF_template_main::Skin_ActionExecute()

@@ -14,7 +14,7 @@ class QToolButton;
 
 namespace kvl {
 
-class EditStyle;
+class StyleController;
 class PageControl;
 class PanelStatusBar;
 class Ribbon;
@@ -70,7 +70,7 @@ protected:
     QMenu *MF_BarApplicationMenu = nullptr;
     QObject *MF_ActionList = nullptr;
     SkinController *SkinController_ = nullptr;
-    EditStyle *main_StyleController = nullptr;
+    StyleController *main_StyleController = nullptr;
     QTimer *MF_Timer = nullptr;
 
     QAction *Act_exit = nullptr;

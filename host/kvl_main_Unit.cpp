@@ -2,7 +2,6 @@
 
 #include "UM_Common.h"
 #include "dialogs.h"
-#include "editstyle.h"
 #include "glyphicon.h"
 #include "hostapplication.h"
 #include "kvlmgr_frame.h"
@@ -11,11 +10,13 @@
 #include "ribbongroup.h"
 #include "ribbontab.h"
 #include "sqlquote.h"
+#include "stylecontroller.h"
 #include "tabsheet.h"
 #include "utf16text.h"
 #include "welcomepicture.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -89,8 +90,8 @@ void TKVL_MAIN::buildBusiness()
     TTZFCX_AC =
         addListAction(QStringLiteral("TTZFCX_AC"), QueryCategory, QStringLiteral("总分查询"));
     TTZFCX_AC->setIcon(glyphIcon(QStringLiteral("总"), QColor(0xc0, 0x39, 0x2b)));
-    HWRY_AC = addListAction(QStringLiteral("HWRY_AC"), RegistrationCategory,
-                            QStringLiteral("会务人员"));
+    HWRY_AC =
+        addListAction(QStringLiteral("HWRY_AC"), RegistrationCategory, QStringLiteral("会务人员"));
     HWRY_AC->setIcon(glyphIcon(QStringLiteral("会"), QColor(0x6c, 0x5b, 0x9e)));
     connect(TTXM_AC, &QAction::triggered, this, [this] { ShowModule(1); });
     connect(ATHREG_AC, &QAction::triggered, this, [this] { ShowModule(2); });
@@ -99,7 +100,8 @@ void TKVL_MAIN::buildBusiness()
     connect(HWRY_AC, &QAction::triggered, this, [this] { ShowModule(5); });
 
     RT_tjxm = Ribbon_->addTab(QStringLiteral("RT_tjxm"), QStringLiteral("田径项目"));
-    MF_tj_xmbl_Bars = RT_tjxm->addGroup(QStringLiteral("MF_tj_xmbl_Bars"), QStringLiteral("田径报名"));
+    MF_tj_xmbl_Bars =
+        RT_tjxm->addGroup(QStringLiteral("MF_tj_xmbl_Bars"), QStringLiteral("田径报名"));
     MF_tj_xmbl_Bars->addLargeButton(HWRY_AC, QStringLiteral("HWRY_Button"));
     MF_tj_xmbl_Bars->addLargeButton(TTXM_AC, QStringLiteral("TTXM_Button"))
         ->setText(QStringLiteral("团体项目"));
@@ -119,7 +121,8 @@ void TKVL_MAIN::buildBusiness()
     auto *welcome = new QVBoxLayout(MFM_Sheet);
     welcome->setContentsMargins(0, 0, 0, 0);
     welcome->addWidget(new WelcomePicture(QStringLiteral("欢迎使用")));
-    MKVLMGR_Sheet = pcHeader->addPage(QStringLiteral("MKVLMGR_Sheet"), QStringLiteral("运动会管理"));
+    MKVLMGR_Sheet =
+        pcHeader->addPage(QStringLiteral("MKVLMGR_Sheet"), QStringLiteral("运动会管理"));
     new QVBoxLayout(MKVLMGR_Sheet);
     MKVLMGR_Sheet->layout()->setContentsMargins(0, 0, 0, 0);
     kvldt_Sheet = pcHeader->addPage(QStringLiteral("kvldt_Sheet"), DocumentsCaption);

@@ -1,8 +1,8 @@
 #include "kvlmgr_frame.h"
 
 #include "UM_Common.h"
-#include "editstyle.h"
 #include "pagecontrol.h"
+#include "stylecontroller.h"
 #include "tabsheet.h"
 #include "utf16text.h"
 #include "welcomepicture.h"
@@ -62,9 +62,11 @@ Tkvlmgr_FM::Tkvlmgr_FM(std::uint32_t app, QWidget *parent)
       fm_hy_Sheet(FM_PageControl->addPage(QStringLiteral("fm_hy_Sheet"), QStringLiteral("欢迎"))),
       TS_Sheet(FM_PageControl->addPage(QStringLiteral("TS_Sheet"), QStringLiteral("安装提示"))),
       cxLabel1(new QLabel(QStringLiteral("正在安装子程序............"), TS_Sheet)),
-      FM_StyleController(new EditStyle(QStringLiteral("FM_StyleController"), this)), m_app(app)
+      FM_StyleController(new StyleController(this)), m_app(app)
 {
     setObjectName(QStringLiteral("kvlmgr_FM"));
+    FM_StyleController->setObjectName(QStringLiteral("FM_StyleController"));
+    FM_StyleController->addControl(FM_GroupBox);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(FM_GroupBox);
@@ -166,9 +168,8 @@ void Tkvlmgr_FM::Do_Show_fm(int module)
     const QString library = libraryOf(module);
     if (library.isEmpty())
         return;
-    const PluginHost::Outcome outcome =
-        m_plugin.show(library, fm_Sheet,
-                      {m_app, G_ComIF.get(), G_ADODataIF.get(), G_UniDataIF.get()});
+    const PluginHost::Outcome outcome = m_plugin.show(
+        library, fm_Sheet, {m_app, G_ComIF.get(), G_ADODataIF.get(), G_UniDataIF.get()});
     if (outcome == PluginHost::Outcome::NotLoaded || outcome == PluginHost::Outcome::OpenFailed)
         return; // the loading page stays
     FM_PageControl->setActivePage(fm_Sheet);

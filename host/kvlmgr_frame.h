@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 
 namespace kvl {
 
-class EditStyle;
+class StyleController;
 class PageControl;
 class TabSheet;
 
@@ -50,7 +50,7 @@ private:
     TabSheet *fm_hy_Sheet;
     TabSheet *TS_Sheet;
     QLabel *cxLabel1;
-    EditStyle *FM_StyleController;
+    StyleController *FM_StyleController;
     PluginHost m_plugin;
     std::uint32_t m_app;
 };
