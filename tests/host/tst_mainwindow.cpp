@@ -20,12 +20,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QStatusBar>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
-#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace kvl;
