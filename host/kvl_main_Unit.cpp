@@ -16,6 +16,7 @@
 #include "welcomepicture.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -150,6 +151,9 @@ void TKVL_MAIN::FormShow()
 {
     TF_template_main::FormShow();
     Set_CZR(fromU16(G_ComIF->Getstring(6)));
+    // Without a window manager (Xvfb) the maximised state alone would leave the size hint.
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     MF_tj_xmbl_Bars->hide();
