@@ -1,9 +1,9 @@
 #include "SkinFont.h"
 
 #include "F_Common.h"
-#include "SkinControllers.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
+#include "stylecontroller.h"
 #include "widgetlook.h"
 
 #include <QFile>
@@ -43,9 +43,11 @@ void ApplySkinFont(QObject *control, int kind)
         return;
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
-        if (auto *style = qobject_cast<StyleController *>(control)) {
+        if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
             style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
+            for (QWidget *styled : style->controls())
+                kvl::applyLook(styled, kvl::UserSkinName, fontSize);
         }
         return;
     }

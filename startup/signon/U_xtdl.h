@@ -11,10 +11,8 @@ class QPushButton;
 
 namespace kvl {
 class SkinController;
-}
-namespace kvl::plugin {
 class StyleController;
-}
+} // namespace kvl
 
 namespace kvl::signon {
 
@@ -61,7 +59,7 @@ private:
     QPushButton *TC_Button = nullptr;
     QLabel *Image2 = nullptr;
     kvl::SkinController *SkinController = nullptr;
-    kvl::plugin::StyleController *main_StyleController = nullptr;
+    kvl::StyleController *main_StyleController = nullptr;
     kvl::DataSet ClientDataSet1;
 
     int x = 1; // attempts for the chosen unit

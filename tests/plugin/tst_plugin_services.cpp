@@ -2,12 +2,12 @@
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
 #include "ReportLibrary.h"
-#include "SkinControllers.h"
 #include "SkinFont.h"
 #include "UniIterfaceRealization.h"
 #include "dialogs.h"
 #include "pluginentry.h"
 #include "skincontroller.h"
+#include "stylecontroller.h"
 
 #include <QLabel>
 #include <QLibrary>
@@ -117,9 +117,9 @@ void TestPluginServices::initTestCase()
     QVERIFY(m_skins.isValid());
     QFile package(m_skins.filePath(QStringLiteral("AllSkins.skinres")));
     QVERIFY(package.open(QIODevice::WriteOnly));
-    package.write(
-        R"({"skins": [{"name": "Blue", "styleSheet": "QWidget { background-color: #1f6fc4; }"},
-                               {"name": "Black", "styleSheet": "QWidget { color: white; }"}]})");
+    package.write(R"({"order": ["Blue", "Black"],
+                      "skins": {"Blue": {"styleSheet": "QWidget { background-color: #1f6fc4; }"},
+                                "Black": {"styleSheet": "QWidget { color: white; }"}}})");
 }
 
 void TestPluginServices::cleanup()
@@ -208,7 +208,7 @@ void TestPluginServices::applySkinFont()
     QWidget form;
     auto *label = new QLabel(QStringLiteral("单位"), &form);
     const int designed = label->font().pointSize();
-    StyleController style;
+    kvl::StyleController style;
     style.addControl(label);
     QPushButton button(QStringLiteral("确定"));
     QTableView grid;
