@@ -175,6 +175,22 @@ TEST(StoreFile, ManyRowsSpanSeveralDataPages)
     EXPECT_EQ(QFile(path).size() % PageSize, 0);
 }
 
+// A usage map of the minimum size covers 512 pages; a longer table needs a longer map.
+TEST(StoreFile, TableBeyondTheSmallestUsageMapReadsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.DAT"));
+    const Pairs rows = manyRows(5000, 200);
+    writeDatabase(path, {settingsTable(rows)});
+    EXPECT_GT(QFile(path).size() / PageSize, 512);
+    const auto exported = exportTable(path, QStringLiteral("XTCS"));
+    ASSERT_EQ(exported.size(), rows.size() + 1);
+    EXPECT_EQ(exported.last(), (QStringList{rows.last().first, rows.last().second}));
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->select(QStringLiteral("select * from XTCS")).rows.size(), rows.size());
+}
+
 TEST(StoreFile, NullsAndTypedColumnsReachMdbExport)
 {
     QTemporaryDir dir;
