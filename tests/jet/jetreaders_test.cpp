@@ -220,7 +220,33 @@ TEST(StoreFile, NullsAndTypedColumnsReachMdbExport)
               (QList<QVariantList>{{QStringLiteral("k"), QStringLiteral("v")}}));
 }
 
-TEST(StoreFile, TablesListedByMdbTablesOrder)
+TEST(StoreFile, DatesReachBothReaders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.mdb"));
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    Table t{
+        QStringLiteral("D"),
+        {{QStringLiteral("W"), ColumnType::DateTime}, {QStringLiteral("X"), ColumnType::DateTime}},
+        {{when, 45000.5}}};
+    writeDatabase(path, {t});
+    const auto rows = splitRows(
+        run("KVL_MDB_EXPORT",
+            {QStringLiteral("-Q"), QStringLiteral("-H"), QStringLiteral("-T"),
+             QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-d"), QString(QChar(FieldSep)),
+             QStringLiteral("-R"), QString(QChar(RowSep)), path, QStringLiteral("D")}));
+    EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("2024-05-06 07:08:09"),
+                                         QStringLiteral("2023-03-15 12:00:00")}}));
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    const QueryResult r = reader->select(QStringLiteral("select * from D"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.columns[0].type, ResultType::DateTime);
+    EXPECT_EQ(r.rows[0][0].toDateTime(), when);
+    EXPECT_EQ(r.rows[0][1].toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+}
+
+TEST(StoreFile, SecondUserTableReads)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("two.mdb"));
