@@ -246,6 +246,30 @@ TEST(StoreFile, DatesReachBothReaders)
     EXPECT_EQ(r.rows[0][1].toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
 }
 
+TEST(StoreFile, MemoTextsLongerThanATextColumnRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.mdb"));
+    const QStringList texts{QString(1900, u'a'), QString(1024, u'b'), QString(1500, QChar(u'长')),
+                            QStringLiteral("short 中"), QString()};
+    Table t{
+        QStringLiteral("M"), {{QStringLiteral("K")}, {QStringLiteral("V"), ColumnType::Memo}}, {}};
+    for (const QString &text : texts)
+        t.rows.append({QString::number(t.rows.size()), text});
+    writeDatabase(path, {t});
+    const auto rows = exportTable(path, QStringLiteral("M"));
+    ASSERT_EQ(rows.size(), texts.size() + 1);
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    const QueryResult r = reader->select(QStringLiteral("select * from M"));
+    ASSERT_EQ(r.rows.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString shown = texts[i].isEmpty() ? QString(QChar(NullMark)) : texts[i];
+        EXPECT_EQ(rows[i + 1][1], shown) << i;
+        EXPECT_EQ(r.rows[i][1].toString(), texts[i]) << i;
+    }
+}
+
 TEST(StoreFile, SecondUserTableReads)
 {
     QTemporaryDir dir;
