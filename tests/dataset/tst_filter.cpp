@@ -124,6 +124,20 @@ TEST(DataSetFilter, DeepNestingIsAnErrorNotACrash)
     EXPECT_THROW(ds.setFilter(deep), DataSetError);
 }
 
+TEST(DataSetFilter, LongChainsOfTermsWork)
+{
+    DataSet ds;
+    fillSample(ds);
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("FN_ID = %1").arg(i % 2 ? 3 : 100 + i);
+    ds.setFilter(terms.join(QStringLiteral(" OR ")));
+    ds.setFiltered(true);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{3}));
+    ds.setFilter(terms.join(QStringLiteral(" AND ")));
+    EXPECT_TRUE(ds.isEmpty());
+}
+
 TEST(DataSetFilter, ExpressionWaitsUntilSwitchedOn)
 {
     DataSet ds;
