@@ -211,3 +211,42 @@ TEST(DataSetFilter, NewColumnsWithoutTheFilterFieldSwitchItOff)
 }
 
 } // namespace
+
+namespace {
+
+struct TimeFilterCase
+{
+    const char *expression;
+    std::vector<qint64> ids;
+};
+
+class DataSetTimeFilter : public ::testing::TestWithParam<TimeFilterCase>
+{
+};
+
+// Date-times compare as wall-clock values, decimals as numbers.
+TEST_P(DataSetTimeFilter, ComparesTimesAndDecimals)
+{
+    DataSet ds;
+    ds.setFields({{"FN_ID", kvl::FieldType::Int64},
+                  {"FD_TIME", kvl::FieldType::DateTime},
+                  {"FD_AMOUNT", kvl::FieldType::Decimal}});
+    ds.appendRowValues({1, "2013-09-10 23:59:00", "12.50"});
+    ds.appendRowValues({2, "2013-09-11 00:00:00", "-3"});
+    ds.appendRowValues({3, "2013-09-11 08:30:15", QVariant()});
+    ds.setFilter(QString::fromUtf8(GetParam().expression));
+    ds.setFiltered(true);
+    EXPECT_EQ(visibleIds(ds), GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetTimeFilter,
+    ::testing::Values(TimeFilterCase{"FD_TIME >= '2013-09-11'", {2, 3}},
+                      TimeFilterCase{"FD_TIME < '2013-09-11 00:00:00'", {1}},
+                      TimeFilterCase{"FD_TIME = '2013-09-11T08:30:15'", {3}},
+                      TimeFilterCase{"FD_TIME > '2013-09-11 08:30'", {3}},
+                      TimeFilterCase{"FD_AMOUNT > 0", {1}}, TimeFilterCase{"FD_AMOUNT = 12.5", {1}},
+                      TimeFilterCase{"FD_AMOUNT <= '-3'", {2}},
+                      TimeFilterCase{"FD_AMOUNT IS NULL OR FD_AMOUNT < 0", {2, 3}}));
+
+} // namespace
