@@ -124,7 +124,9 @@ FieldDef fieldDefOf(const MYSQL_FIELD &f, Conv conv)
     FieldDef def;
     def.name = QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length));
     def.type = typeOf(conv);
-    def.nullable = !(f.flags & NOT_NULL_FLAG);
+    // Every column stays editable in memory: a row the form adds need not fill columns that
+    // the server defaults (gridmark), and the server checks NOT NULL when the row is written.
+    def.nullable = true;
     if (def.type == FieldType::Text)
         def.size = textWidth(f);
     return def;
