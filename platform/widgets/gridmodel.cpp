@@ -1,7 +1,7 @@
 #include "gridmodel.h"
 
 #include "dataset.h"
-#include "dialogs.h"
+#include "guardedcall.h"
 
 #include <QCollator>
 #include <QDate>
@@ -573,7 +573,8 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
     if (!m_ds || field < 0 || record < 0 || record >= m_ds->recordCount() || m_readOnly ||
         column->isReadOnly())
         return false;
-    try {
+    bool refused = false;
+    const bool ok = runGuarded([&] {
         if (m_ds->recNo() != record + 1)
             m_ds->setRecNo(record + 1);
         Field f = m_ds->field(field);
@@ -584,20 +585,21 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
             f.type() != FieldType::Text)
             entered = QVariant();
         if (column->validator() && !column->validator()(old, entered)) {
-            Q_EMIT editRefused();
-            return false;
+            refused = true;
+            return;
         }
         if (m_ds->state() == DataSet::State::Browse)
             m_ds->edit();
         f.setValue(entered);
         m_ds->post();
-    } catch (const DataSetError &e) {
-        if (m_ds && m_ds->state() != DataSet::State::Browse)
-            m_ds->cancel();
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
+    });
+    if (!ok && m_ds && m_ds->state() != DataSet::State::Browse)
+        m_ds->cancel(); // the row keeps what it had
+    if (!ok || refused) {
+        Q_EMIT editRefused();
         return false;
     }
-    Q_EMIT column->editValueChanged();
+    runGuarded([column] { Q_EMIT column->editValueChanged(); });
     return true;
 }
 

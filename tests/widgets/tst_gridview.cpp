@@ -95,6 +95,7 @@ private Q_SLOTS:
     void wheelCanBeIgnored();
     void readOnlyRefusesEdits();
     void datasetErrorIsShownAndLosesNothing();
+    void hookExceptionsAreShown();
     void focusFieldMovesToCell();
     void columnsFillWidth();
     void redrawSuspended();
@@ -402,6 +403,23 @@ void GridViewTest::datasetErrorIsShownAndLosesNothing()
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("姓名不能重复")});
     QCOMPARE(f.ds->state(), DataSet::State::Browse);
     QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+}
+
+void GridViewTest::hookExceptionsAreShown()
+{
+    AthleteView f;
+    ScriptedDialogs dialogs;
+    f.name->setValidator([](const QVariant &, QVariant &) -> bool {
+        throw std::runtime_error("conversion failed");
+    });
+    QVERIFY(!f.view.model()->setData(f.view.model()->index(0, f.col(f.name)), QStringLiteral("x")));
+    QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+    connect(&f.view, &GridView::focusedRecordChanged, this,
+            [](int) { throw DataSetError(QStringLiteral("no such field")); });
+    f.ds->setRecNo(2);
+    QCOMPARE(f.view.currentIndex().row(), 1);
+    QCOMPARE(dialogs.texts(),
+             (QStringList{QStringLiteral("conversion failed"), QStringLiteral("no such field")}));
 }
 
 void GridViewTest::focusFieldMovesToCell()
