@@ -230,7 +230,7 @@ void GridModel::onRowChanged(int record)
         onReset(); // the row moves to another group
         return;
     }
-    const int row = m_display.indexOf(record);
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -248,6 +248,7 @@ void GridModel::rebuild()
     m_groups.clear();
     m_topGroups.clear();
     m_groupKeyOfRecord.clear();
+    m_rowOfRecord.clear();
     m_rows = 0;
     if (!m_ds)
         return;
@@ -347,6 +348,11 @@ void GridModel::layoutRows()
     m_display.reserve(m_rows + m_groups.size());
     for (int g : std::as_const(m_topGroups))
         appendGroupRows(g);
+    m_rowOfRecord.fill(-1, m_rows);
+    for (int r = 0; r < m_display.size(); ++r) {
+        if (m_display.at(r) >= 0)
+            m_rowOfRecord[m_display.at(r)] = r;
+    }
 }
 
 void GridModel::appendGroupRows(int groupId)
@@ -452,7 +458,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
         return -1;
     if (!isGrouped())
         return record < m_rows ? record : -1;
-    const int row = int(m_display.indexOf(record));
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0 || !expandToShow || record >= m_groupKeyOfRecord.size())
         return row;
     // Open every group on the record's path, outermost first.
@@ -467,7 +473,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
             }
         }
     }
-    return int(m_display.indexOf(record));
+    return m_rowOfRecord.value(record, -1);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
