@@ -124,7 +124,9 @@ FieldDef fieldDefOf(const MYSQL_FIELD &f, Conv conv)
     FieldDef def;
     def.name = QString::fromUtf8(f.name, static_cast<qsizetype>(f.name_length));
     def.type = typeOf(conv);
-    def.nullable = !(f.flags & NOT_NULL_FLAG);
+    // Every column stays editable in memory: a row the form adds need not fill columns that
+    // the server defaults (gridmark), and the server checks NOT NULL when the row is written.
+    def.nullable = true;
     if (def.type == FieldType::Text)
         def.size = textWidth(f);
     return def;
@@ -199,6 +201,7 @@ QVariant cellOf(Conv conv, const char *p, unsigned long len)
     case Conv::UInt:
         return numberOf<quint64>(p, len);
     case Conv::Double:
+    case Conv::Decimal: // the dataset keeps decimals as doubles
         return numberOf<double>(p, len);
     case Conv::Date: {
         const QDate d = dateOf(p, len);
@@ -212,7 +215,6 @@ QVariant cellOf(Conv conv, const char *p, unsigned long len)
         return len > 0 && p[0] != 0;
     case Conv::Binary:
         return QString::fromLatin1(p, static_cast<qsizetype>(len));
-    case Conv::Decimal: // exact text; the dataset keeps it as its decimal type
     case Conv::Text:
         break;
     }

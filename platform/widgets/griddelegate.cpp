@@ -45,12 +45,22 @@ class PopupComboBox final : public QComboBox
 public:
     using QComboBox::QComboBox;
     std::function<void()> onCloseUp;
+    void showPopup() override
+    {
+        m_open = true;
+        QComboBox::showPopup();
+    }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (onCloseUp)
+        if (m_open && onCloseUp) {
+            m_open = false;
             onCloseUp();
+        }
     }
+
+private:
+    bool m_open = false;
 };
 
 GridColumn *columnProperty(const QObject *editor)

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dialogs.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 
@@ -32,8 +33,9 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// Group order: empty values first, numbers by value, dates by date, texts by their characters.
-bool groupValueLess(const QVariant &a, const QVariant &b)
+// Group order: empty values first, numbers by value, dates by date, texts as a Chinese reader
+// sorts them (甲 before 乙).
+bool groupValueLess(const QVariant &a, const QVariant &b, const QCollator &collator)
 {
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
@@ -43,12 +45,23 @@ bool groupValueLess(const QVariant &a, const QVariant &b)
     if (a.typeId() == b.typeId() &&
         (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime))
         return a.toDateTime() < b.toDateTime();
-    return a.toString() < b.toString();
+    return collator.compare(a.toString(), b.toString()) < 0;
 }
 
 } // namespace
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // Connected before any view, so views can tell moves caused by a change in progress.
+    auto begin = [this] { ++m_changing; };
+    auto end = [this] { --m_changing; };
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+    connect(this, &QAbstractItemModel::modelReset, this, end);
+    connect(this, &QAbstractItemModel::rowsInserted, this, end);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, end);
+}
 
 GridModel::~GridModel() = default;
 
@@ -247,6 +260,7 @@ void GridModel::rebuild()
     const int levels = int(m_grouping.size());
     const int n = m_rows;
     // Rank each record's value per level through the few distinct values of that level.
+    const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     QVector<QVector<int>> rank(levels, QVector<int>(n));
     QVector<QStringList> keyText(levels);
     for (int k = 0; k < levels; ++k) {
@@ -266,8 +280,9 @@ void GridModel::rebuild()
         }
         QVector<int> order(values.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return groupValueLess(values.at(a), values.at(b)); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return groupValueLess(values.at(a), values.at(b), collator);
+        });
         QVector<int> position(values.size());
         QStringList texts(values.size());
         for (int p = 0; p < order.size(); ++p) {
@@ -407,7 +422,7 @@ void GridModel::setGroupExpanded(int row, bool expanded)
         endRemoveRows();
     }
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    Q_EMIT rebuilt();
+    Q_EMIT groupToggled();
 }
 
 void GridModel::setAllExpanded(bool expanded)

@@ -181,12 +181,12 @@ TEST_F(UniService, GetDataKeepsAliasesRowOrderAndFirstRow)
 {
     DataSet ds;
     ASSERT_TRUE(load(QStringLiteral("SELECT id AS MyId, name AS `名称`, CONCAT(name, '-', grp) AS "
-                                    "Both FROM t_order ORDER BY id DESC"),
+                                    "Joined FROM t_order ORDER BY id DESC"),
                      ds));
     ASSERT_EQ(ds.fieldCount(), 3);
     EXPECT_EQ(ds.fields()[0].name, QStringLiteral("MyId"));
     EXPECT_EQ(ds.fields()[1].name, QStringLiteral("名称"));
-    EXPECT_EQ(ds.fields()[2].name, QStringLiteral("Both"));
+    EXPECT_EQ(ds.fields()[2].name, QStringLiteral("Joined"));
     ASSERT_EQ(ds.rowCountAll(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ds.valueAt(i, 0).toLongLong(), 4 - i);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kvl {
+class DataSet;
+}
+
+// The statements of the athlete module, built as text from the current meet and category of
+// the common services. Every text goes through the quoting helper and every number is written
+// from its parsed value; a text that should be a number and is not raises kvl::ConvertError.
+namespace athreg {
+
+// Kinds 1-8: events by sex, registrations of an athlete, their deletion, number copy, registry
+// entry, athletes by condition, partial deletion. Any other kind gives the empty text.
+QString GetAthleteSql(int kind, const QString &Text1, const QString &Text2 = {});
+
+// Kinds 1-5 from the form's parameter list (P0, P1, ...); an empty entry leaves its condition
+// out unless the kind always writes it. A list shorter than the kind reads raises.
+QString GetAthleteListSql(int kind, const QStringList &params);
+
+// The full INSERT of the dataset's current row: kind 1 an athlete, kind 2 a registration.
+QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const QString &EventId);
+
+// The athlete number filled with "0"s to the width of the number setting.
+QString PadAthleteNo(const QString &number);
+
+// The quoted text, or NULL when it is blank.
+QString QuoteOrNull(const QString &text);
+
+} // namespace athreg
