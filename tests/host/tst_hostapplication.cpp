@@ -1,10 +1,18 @@
+#include "CommonInterfaceRealization.h"
+#include "UM_Common.h"
 #include "U_about.h"
 #include "dialogs.h"
 #include "hostapplication.h"
+#include "pagecontrol.h"
+#include "ribbon.h"
+#include "stylecontroller.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <stdexcept>
 
@@ -18,6 +26,8 @@ private slots:
     void escapingException();
     void withoutHandlerStandardBox();
     void aboutBox();
+    void skinFontKinds_data();
+    void skinFontKinds();
 };
 
 namespace {
@@ -94,6 +104,56 @@ void HostApplicationTest::aboutBox()
     about.exec();
     QVERIFY(guard.isActive()); // closed by the click, not by the guard
     QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void HostApplicationTest::skinFontKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("skinned"); // given the skin name "UserSkin"
+    QTest::addColumn<bool>("sized");   // given the font size
+    QTest::newRow("1 edit style") << 1 << "style" << true << true;
+    QTest::newRow("2 button") << 2 << "button" << true << true;
+    QTest::newRow("4 page control") << 4 << "pages" << true << false;
+    QTest::newRow("5 ribbon") << 5 << "ribbon" << true << true;
+    QTest::newRow("6 status bar") << 6 << "status" << false << true;
+    QTest::newRow("7 tree") << 7 << "tree" << true << false;
+    QTest::newRow("3 nothing") << 3 << "button" << false << false;
+    QTest::newRow("0 nothing") << 0 << "tree" << false << false;
+    QTest::newRow("kind for another control") << 5 << "button" << false << false;
+}
+
+void HostApplicationTest::skinFontKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, control);
+    QFETCH(bool, skinned);
+    QFETCH(bool, sized);
+    kvl::G_ComIF = new kvl::TCommonData;
+    kvl::G_ComIF->SetFontSize(15);
+    kvl::StyleController style;
+    QLabel styled;
+    style.addControl(&styled);
+    QPushButton button;
+    kvl::PageControl pages;
+    kvl::Ribbon ribbon;
+    QStatusBar status;
+    QTreeView tree;
+    const QHash<QString, QObject *> controls{{"style", &style},   {"button", &button},
+                                             {"pages", &pages},   {"ribbon", &ribbon},
+                                             {"status", &status}, {"tree", &tree}};
+    QObject *target = controls.value(control);
+    QWidget *look = control == "style" ? &styled : qobject_cast<QWidget *>(target);
+    const int before = look->font().pointSize();
+    QVERIFY(before != 15);
+    kvl::ApplySkinFont(target, kind);
+    const QString skin =
+        control == "style" ? style.skinName() : look->property("skinName").toString();
+    QCOMPARE(skin == QStringLiteral("UserSkin"), skinned);
+    const QWidget *sizedWidget =
+        control == "ribbon" ? ribbon.findChild<QWidget *>("ribbonTabBar") : look;
+    QCOMPARE(sizedWidget->font().pointSize(), sized ? 15 : before);
+    kvl::FinalizeUnit();
 }
 
 int main(int argc, char **argv)
