@@ -192,6 +192,8 @@ public:
     size_t memoryUsage() const;
 
 Q_SIGNALS:
+    // View signals come after the change is made, one row at a time, each when the view order
+    // is in that state (a view keeping its own row count adjusts it by one, as DataSetModel does).
     // Everything may have changed (structure, bulk fill, filter, index, copy).
     void reset();
     void rowInserted(int visibleIndex);
