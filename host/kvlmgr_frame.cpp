@@ -107,7 +107,11 @@ Tkvlmgr_FM::Tkvlmgr_FM(std::uint32_t app, QWidget *parent)
 
 Tkvlmgr_FM::~Tkvlmgr_FM()
 {
-    FMEixt();
+    try {
+        FMEixt();
+    } catch (...) {
+        // The window is going; nobody is left to tell.
+    }
 }
 
 void Tkvlmgr_FM::FMEnter()

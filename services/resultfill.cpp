@@ -246,7 +246,11 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
     }
 
     ControlsOff quiet(target);
-    target.setFields(defs);
+    try {
+        target.setFields(defs); // refused while the dataset posts: nothing touched then
+    } catch (const DataSetError &) {
+        return SelectOutcome::Failed;
+    }
     try {
         QVariantList values(n);
         while (MYSQL_ROW row = mysql_fetch_row(res.get())) {

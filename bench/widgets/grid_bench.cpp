@@ -149,6 +149,18 @@ void BM_PlainBindPaint(benchmark::State &state)
     }
 }
 
+// The same with the item model already filled: only setting it and painting are timed.
+void BM_PlainSetModelPaint(benchmark::State &state)
+{
+    auto model = makeItemModel();
+    for (auto _ : state) {
+        QTableView view;
+        view.resize(kViewSize);
+        view.setModel(model.get());
+        paint(view);
+    }
+}
+
 void BM_GridGroupThree(benchmark::State &state)
 {
     auto ds = makeDataSet();
@@ -220,6 +232,7 @@ void BM_PlainScroll(benchmark::State &state)
 
 BENCHMARK(BM_GridBindPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainBindPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSetModelPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridGroupThree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSortThree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridScroll)->Unit(benchmark::kMillisecond)->Iterations(3);

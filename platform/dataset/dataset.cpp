@@ -16,6 +16,8 @@ DataSetError::DataSetError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {}
 
+DataSetError::~DataSetError() = default;
+
 namespace {
 
 struct IndexDef

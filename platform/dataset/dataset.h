@@ -36,6 +36,7 @@ class DataSetError : public std::runtime_error
 {
 public:
     explicit DataSetError(const QString &message);
+    ~DataSetError() override; // out of line: one type identity for every library that catches it
     QString message() const { return m_message; }
 
 private:
@@ -92,7 +93,9 @@ public:
     ~DataSet() override;
     Q_DISABLE_COPY_MOVE(DataSet)
 
-    // Structure. setFields drops all rows, the filter stays, index definitions are cleared.
+    // Structure. setFields drops all rows (and a pending edit), the filter stays (switched off
+    // when it names a column that is gone), index definitions and the change log are cleared.
+    // A repeated column name (a join) gets a suffix: the second FN_ID becomes FN_ID_1.
     void setFields(const QList<FieldDef> &fields);
     const QList<FieldDef> &fields() const;
     int fieldCount() const;
@@ -189,6 +192,8 @@ public:
     size_t memoryUsage() const;
 
 Q_SIGNALS:
+    // View signals come after the change is made, one row at a time, each when the view order
+    // is in that state (a view keeping its own row count adjusts it by one, as DataSetModel does).
     // Everything may have changed (structure, bulk fill, filter, index, copy).
     void reset();
     void rowInserted(int visibleIndex);

@@ -1,7 +1,7 @@
 #include "gridmodel.h"
 
 #include "dataset.h"
-#include "dialogs.h"
+#include "guardedcall.h"
 
 #include <QCollator>
 #include <QDate>
@@ -230,7 +230,7 @@ void GridModel::onRowChanged(int record)
         onReset(); // the row moves to another group
         return;
     }
-    const int row = m_display.indexOf(record);
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -248,6 +248,7 @@ void GridModel::rebuild()
     m_groups.clear();
     m_topGroups.clear();
     m_groupKeyOfRecord.clear();
+    m_rowOfRecord.clear();
     m_rows = 0;
     if (!m_ds)
         return;
@@ -347,6 +348,11 @@ void GridModel::layoutRows()
     m_display.reserve(m_rows + m_groups.size());
     for (int g : std::as_const(m_topGroups))
         appendGroupRows(g);
+    m_rowOfRecord.fill(-1, m_rows);
+    for (int r = 0; r < m_display.size(); ++r) {
+        if (m_display.at(r) >= 0)
+            m_rowOfRecord[m_display.at(r)] = r;
+    }
 }
 
 void GridModel::appendGroupRows(int groupId)
@@ -452,7 +458,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
         return -1;
     if (!isGrouped())
         return record < m_rows ? record : -1;
-    const int row = int(m_display.indexOf(record));
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0 || !expandToShow || record >= m_groupKeyOfRecord.size())
         return row;
     // Open every group on the record's path, outermost first.
@@ -467,7 +473,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
             }
         }
     }
-    return int(m_display.indexOf(record));
+    return m_rowOfRecord.value(record, -1);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -573,7 +579,8 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
     if (!m_ds || field < 0 || record < 0 || record >= m_ds->recordCount() || m_readOnly ||
         column->isReadOnly())
         return false;
-    try {
+    bool refused = false;
+    const bool ok = runGuarded([&] {
         if (m_ds->recNo() != record + 1)
             m_ds->setRecNo(record + 1);
         Field f = m_ds->field(field);
@@ -584,20 +591,21 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
             f.type() != FieldType::Text)
             entered = QVariant();
         if (column->validator() && !column->validator()(old, entered)) {
-            Q_EMIT editRefused();
-            return false;
+            refused = true;
+            return;
         }
         if (m_ds->state() == DataSet::State::Browse)
             m_ds->edit();
         f.setValue(entered);
         m_ds->post();
-    } catch (const DataSetError &e) {
-        if (m_ds && m_ds->state() != DataSet::State::Browse)
-            m_ds->cancel();
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
+    });
+    if (!ok && m_ds && m_ds->state() != DataSet::State::Browse)
+        m_ds->cancel(); // the row keeps what it had
+    if (!ok || refused) {
+        Q_EMIT editRefused();
         return false;
     }
-    Q_EMIT column->editValueChanged();
+    runGuarded([column] { Q_EMIT column->editValueChanged(); });
     return true;
 }
 

@@ -115,6 +115,7 @@ private:
     int m_rows = 0; // ungrouped: the dataset's record count
     // Grouped display: >= 0 a record, < 0 a group id as -(id + 1).
     QVector<int> m_display;
+    QVector<int> m_rowOfRecord; // grouped: display row of each record, -1 inside closed groups
     QVector<Group> m_groups;
     QVector<int> m_topGroups;
     QHash<QString, bool> m_expanded;     // by group path; missing means expanded

@@ -3,9 +3,9 @@
 #include "bandheaderview.h"
 #include "dataset.h"
 #include "datasource.h"
-#include "dialogs.h"
 #include "griddelegate.h"
 #include "gridmodel.h"
+#include "guardedcall.h"
 #include "widgetlook.h"
 
 #include <QKeyEvent>
@@ -372,11 +372,8 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     const int record = m_model->recordOfRow(current.row());
     if (!ds || record < 0 || record == focusedRecord())
         return;
-    try {
-        ds->setRecNo(record + 1);
-    } catch (const DataSetError &e) {
+    if (!runGuarded([&] { ds->setRecNo(record + 1); })) {
         // The row being left could not be posted: stay on it.
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
         QTimer::singleShot(0, this, [this] { followCursor(false); });
         return;
     }
@@ -393,7 +390,7 @@ void GridView::emitFocusIfChanged()
         return;
     m_lastFocused = record;
     m_lastFocusedSet = ds;
-    Q_EMIT focusedRecordChanged(record);
+    runGuarded([&] { Q_EMIT focusedRecordChanged(record); });
 }
 
 void GridView::recheckFocusLater()

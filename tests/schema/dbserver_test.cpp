@@ -133,9 +133,11 @@ TEST(DbServer, StartsLoadsWritesSettingsAndStopsTwice)
                   0);
     }
 
+    const int port = server.port();
     EXPECT_EQ(server.stop().exitCode, 0);
     EXPECT_FALSE(processAlive(pid));
-    EXPECT_FALSE(portAnswers(server.port()));
+    EXPECT_FALSE(portAnswers(port));
+    EXPECT_FALSE(QFile::exists(server.ini())); // nothing points at the stopped server
     const Outcome again = server.stop();
     EXPECT_EQ(again.exitCode, 0) << again.output.toStdString();
 }

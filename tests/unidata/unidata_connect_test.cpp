@@ -99,9 +99,10 @@ protected:
                 stored = QStringLiteral("  ") + stored + QStringLiteral(" ");
             rows.append({key, stored});
         }
-        kvl::jet::writeDatabase(m_dir.filePath(QStringLiteral("System/cfgdesk.DAT")),
-                                {kvl::jet::settingsTable(rows)});
+        kvl::jet::writeDatabase(storePath(), {kvl::jet::settingsTable(rows)});
     }
+
+    QString storePath() const { return m_dir.filePath(QStringLiteral("System/cfgdesk.DAT")); }
 
     bool openStore() { return kvl::ConnMDB(com.get(), ado.get()); }
     bool connUni() { return kvl::ConnUni(com.get(), uni.get(), ado.get()); }
@@ -200,6 +201,18 @@ TEST_F(ConnUniTest, StoreNotOpenAsksForTheParameters)
     writeStore(goodParams());
     dialogs.clear();
     EXPECT_FALSE(connUni()); // ConnMDB never ran
+    EXPECT_FALSE(uni->GetIFConn());
+    EXPECT_EQ(dialogs.texts(), QStringList{ParamsWrong});
+}
+
+TEST_F(ConnUniTest, StoreWithoutSettingsTableAsksForTheParameters)
+{
+    kvl::jet::Table other = kvl::jet::settingsTable({{Server, QStringLiteral("x")}});
+    other.name = QStringLiteral("XTCS_OLD");
+    kvl::jet::writeDatabase(storePath(), {other});
+    ASSERT_TRUE(openStore());
+    dialogs.clear();
+    EXPECT_FALSE(connUni()); // the store rejects the query: no parameters, never a crash
     EXPECT_FALSE(uni->GetIFConn());
     EXPECT_EQ(dialogs.texts(), QStringList{ParamsWrong});
 }

@@ -194,6 +194,19 @@ TEST_F(UniService, GetDataKeepsAliasesRowOrderAndFirstRow)
     EXPECT_EQ(ds.field(QStringLiteral("名称")).asString(), QStringLiteral("丁"));
 }
 
+TEST_F(UniService, GetDataKeepsBothColumnsOfOneName)
+{
+    DataSet ds;
+    ASSERT_TRUE(load(QStringLiteral("SELECT a.id, b.id FROM t_order a JOIN t_order b ON b.grp = "
+                                    "a.grp AND b.id > a.id ORDER BY a.id"),
+                     ds));
+    ASSERT_EQ(ds.fieldCount(), 2);
+    EXPECT_EQ(ds.rowCountAll(), 2);
+    EXPECT_EQ(ds.valueAt(0, 0).toLongLong(), 1);
+    EXPECT_EQ(ds.valueAt(0, 1).toLongLong(), 2);
+    EXPECT_NE(ds.fields()[0].name, ds.fields()[1].name); // each stays reachable by name
+}
+
 TEST_F(UniService, GetDataWithoutRowsKeepsTheColumns)
 {
     DataSet ds;

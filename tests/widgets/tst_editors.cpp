@@ -10,6 +10,7 @@
 #include "lookupcombobox.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -256,6 +257,8 @@ void EditorsTest::cellPanelLaysOutMergedCells()
     panel.addWidget(edit, 0, 1, 1, 2);
     auto *remark = new QLineEdit;
     panel.addWidget(remark, 4, 1, 1, 5);
+    auto *check = new QCheckBox;
+    panel.addWidget(check, 3, 1);
     panel.resize(606, 205);
     panel.show();
     QCOMPARE(panel.columnWidth(), 100);
@@ -267,6 +270,9 @@ void EditorsTest::cellPanelLaysOutMergedCells()
     QCOMPARE(edit->geometry().center().y(), panel.cellRect(0, 1).center().y());
     QCOMPARE(panel.widgetAt(0, 2), edit);
     QCOMPARE(panel.widgetAt(4, 5), remark);
+    // Every cell's content is centred.
+    QCOMPARE(check->geometry().center(), panel.cellRect(3, 1).center());
+    QCOMPARE(edit->geometry().center().x(), panel.cellRect(0, 1, 1, 2).center().x());
     QVERIFY(!panel.widgetAt(3, 0));
     panel.removeWidget(edit);
     QVERIFY(!panel.widgetAt(0, 2));

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void cursorFollowsBothWays_data();
     void cursorFollowsBothWays();
     void focusedRecordChangesAfterDelete();
+    void sortedRowMovesWithTheCursor();
     void typedValuesPostOrAreRefused_data();
     void typedValuesPostOrAreRefused();
     void maskBlocksCharacters();
@@ -90,11 +91,15 @@ private Q_SLOTS:
     void checkBoxWritesOneAndZero();
     void choiceShowsCaptionsAndStoresValues();
     void lookupListOffersListField();
+    void dateCellsWriteDatesAndEmpty();
+    void listCellsOfferTheColumnItems_data();
+    void listCellsOfferTheColumnItems();
     void closeUpComesBeforeValidation();
     void wheelCanBeIgnored_data();
     void wheelCanBeIgnored();
     void readOnlyRefusesEdits();
     void datasetErrorIsShownAndLosesNothing();
+    void hookExceptionsAreShown();
     void focusFieldMovesToCell();
     void columnsFillWidth();
     void redrawSuspended();
@@ -195,6 +200,23 @@ void GridViewTest::focusedRecordChangesAfterDelete()
     QTRY_VERIFY(spy.count() >= 1);
     QCOMPARE(f.ds->field(QStringLiteral("FN_ID")).asInt64(), 14);
     QCOMPARE(spy.last().at(0).toInt(), 2);
+}
+
+void GridViewTest::sortedRowMovesWithTheCursor()
+{
+    AthleteView f;
+    QAbstractItemModelTester tester(f.view.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.ds->setIndexFieldNames(QStringLiteral("FC_YDY_ID"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.number)).data().toString(), QStringLiteral("0101"));
+    // Renumbering the first athlete moves him to the end of the order; the focus goes along.
+    QVERIFY(
+        f.view.model()->setData(f.view.model()->index(0, f.col(f.number)), QStringLiteral("0200")));
+    QCOMPARE(f.ds->field(QStringLiteral("FC_YDY_XM")).asString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.currentIndex().row(), 6);
+    QCOMPARE(f.view.focusedRecord(), 6);
+    QCOMPARE(f.view.model()->index(6, f.col(f.name)).data().toString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.name)).data().toString(), QStringLiteral("李四"));
 }
 
 void GridViewTest::typedValuesPostOrAreRefused_data()
@@ -332,6 +354,65 @@ void GridViewTest::lookupListOffersListField()
     QVERIFY(!combo->isEditable());
 }
 
+void GridViewTest::dateCellsWriteDatesAndEmpty()
+{
+    AthleteView f;
+    auto *date = qobject_cast<QDateEdit *>(f.openEditor(0, f.birth));
+    QVERIFY(date);
+    QCOMPARE(date->text().trimmed(), QString()); // an empty date shows blank
+    date->setDate(QDate(2011, 3, 4));
+    QTest::keyClick(date, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(f.value(0, "FD_YDY_CSR").toDate(), QDate(2011, 3, 4));
+    QCOMPARE(f.view.model()->index(0, f.col(f.birth)).data().toString(),
+             QStringLiteral("2011-03-04"));
+    date = qobject_cast<QDateEdit *>(f.openEditor(0, f.birth));
+    QCOMPARE(date->date(), QDate(2011, 3, 4));
+    date->setDate(date->minimumDate());
+    QTest::keyClick(date, Qt::Key_Return);
+    QApplication::processEvents();
+    QVERIFY(f.value(0, "FD_YDY_CSR").isNull());
+}
+
+void GridViewTest::listCellsOfferTheColumnItems_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("typed"); // empty: choose the second item
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("chosen") << true << QString() << "教练";
+    QTest::newRow("typed into an editable list") << true << "队医"
+                                                 << "队医";
+    QTest::newRow("fixed list") << false << QString() << "教练";
+}
+
+void GridViewTest::listCellsOfferTheColumnItems()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    AthleteView f;
+    // The post column of the staff list: its items come from the dictionary (AddGrigComb).
+    GridColumn *post = f.view.addColumn(QStringLiteral("hwry_ZM_Column"), QStringLiteral("职名"),
+                                        QStringLiteral("FC_CSDW_NAME"));
+    post->setEditor(GridColumn::Editor::ComboList);
+    post->setComboEditable(editable);
+    post->addItem(QStringLiteral("领队"));
+    post->addItem(QStringLiteral("教练"));
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, post));
+    QVERIFY(combo);
+    QCOMPARE(combo->isEditable(), editable);
+    QCOMPARE(combo->count(), 2);
+    if (typed.isEmpty()) {
+        combo->setCurrentIndex(1);
+        Q_EMIT combo->activated(1);
+    } else {
+        combo->setEditText(typed);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QCOMPARE(f.value(0, "FC_CSDW_NAME").toString(), stored);
+}
+
 void GridViewTest::closeUpComesBeforeValidation()
 {
     AthleteView f;
@@ -402,6 +483,23 @@ void GridViewTest::datasetErrorIsShownAndLosesNothing()
     QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("姓名不能重复")});
     QCOMPARE(f.ds->state(), DataSet::State::Browse);
     QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+}
+
+void GridViewTest::hookExceptionsAreShown()
+{
+    AthleteView f;
+    ScriptedDialogs dialogs;
+    f.name->setValidator([](const QVariant &, QVariant &) -> bool {
+        throw std::runtime_error("conversion failed");
+    });
+    QVERIFY(!f.view.model()->setData(f.view.model()->index(0, f.col(f.name)), QStringLiteral("x")));
+    QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+    connect(&f.view, &GridView::focusedRecordChanged, this,
+            [](int) { throw DataSetError(QStringLiteral("no such field")); });
+    f.ds->setRecNo(2);
+    QCOMPARE(f.view.currentIndex().row(), 1);
+    QCOMPARE(dialogs.texts(),
+             (QStringList{QStringLiteral("conversion failed"), QStringLiteral("no such field")}));
 }
 
 void GridViewTest::focusFieldMovesToCell()

@@ -1,0 +1,380 @@
+// Adding, numbering, editing, deleting and saving athletes.
+
+#include "AthleteSql.h"
+#include "F_Common.h"
+#include "SqlTransaction.h"
+#include "athreg_Form.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "gridcolumn.h"
+#include "gridview.h"
+#include "sqlquote.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+using kvl::plugin::fromServiceText;
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+const char16_t *u16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    return true;
+}
+
+QString deleteById(const QString &table, qint64 id)
+{
+    return fromServiceText(G_ComIF->GetSXsql1(11, u16(table), u16(QString::number(id))));
+}
+
+} // namespace
+
+void Tathreg_FM::AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id)
+{
+    ds->append();
+    ds->field(QStringLiteral("FN_ID")).setValue(id);
+    ds->field(QStringLiteral("FN_KVL_ID")).setValue(qint64(G_ComIF->GetKVLID()));
+    if (ds->hasField(QStringLiteral("FN_XMLB_ID")))
+        ds->field(QStringLiteral("FN_XMLB_ID")).setValue(int(G_ComIF->GetBSXMLB()));
+    if (I_sfbsh == 1)
+        ds->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+    ds->field(QStringLiteral("FN_YDY_DWID")).setValue(I_DWID);
+    ds->field(QStringLiteral("FN_YDY_DWH")).setValue(I_DWH);
+    ds->field(QStringLiteral("FN_YDY_JBID")).setValue(I_JBID);
+    ds->field(QStringLiteral("FN_YDY_JBH")).setValue(I_JBH);
+    ds->field(QStringLiteral("FN_YDY_XBH")).setValue(I_XBH);
+    ds->field(QStringLiteral("FN_YDY_SJ")).setValue(0);
+    ds->field(QStringLiteral("gridmark")).setValue(1);
+    ds->post();
+}
+
+bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
+{
+    bool taken = false;
+    if (ChDataSet1->fieldCount() > 0 && ChDataSet1->locate(QStringLiteral("FC_YDY_ID"), number))
+        taken = id == 0 || ChDataSet1->field(QStringLiteral("FN_ID")).asInt64() != id;
+    if (!taken) {
+        const auto n = allDigits(number) ? kvl::sql::parseInteger(number) : std::nullopt;
+        if (!n) {
+            S_SQL = QStringLiteral("比赛号只能由数字组成。");
+            return false;
+        }
+        Temp_DataSet->setFields({});
+        G_UniDataIF->GetDATA(
+            u16(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID = ") + kvl::sql::number(*n))),
+            Temp_DataSet);
+        // A lookup that failed must not read as a free number.
+        if (Temp_DataSet->fieldCount() == 0) {
+            S_SQL = QStringLiteral("比赛号查询失败，请重试。");
+            return false;
+        }
+        if (Temp_DataSet->recordCount() > 0) {
+            Temp_DataSet->first();
+            taken = Temp_DataSet->field(QStringLiteral("FN_ID")).asInt64() != id;
+        }
+    }
+    if (id == 0)
+        return !taken;
+    if (taken) {
+        S_SQL = QStringLiteral("比赛号（") + number + QStringLiteral("）已存在!");
+        return false;
+    }
+    const int value = number.toInt();
+    if (value < I_BHB || value > I_BHE) {
+        S_SQL = QStringLiteral("所输入的编号已超出编号范围。");
+        return false;
+    }
+    S_SQL = number;
+    return true;
+}
+
+void Tathreg_FM::ydy_tj_ButtonClick()
+{
+    QString number;
+    if (I_sfbsh == 1) {
+        bool found = false;
+        for (int n = I_BHB; n <= I_BHE && !found; ++n) {
+            const QString candidate = athreg::PadAthleteNo(QString::number(n));
+            if (CheckAthleteNo(candidate, 0)) {
+                number = candidate;
+                found = true;
+            } else if (Temp_DataSet->fieldCount() == 0) {
+                warn(S_SQL);
+                return;
+            }
+        }
+        if (!found) {
+            warn(QStringLiteral("运动员数已超出编号范围。"));
+            return;
+        }
+    }
+    const qint64 id = G_UniDataIF->GetUUID();
+    if (id == 0) {
+        warn(QStringLiteral("无法取得新的记录编号，运动员未添加。"));
+        return;
+    }
+    SQLStrs = {QString::number(id),     QString::number(I_DWID), QString::number(I_DWH),
+               QString::number(I_JBID), QString::number(I_JBH),  QString::number(I_XBH)};
+    if (G_UniDataIF->DoSQL(u16(athreg::GetAthleteListSql(3, SQLStrs)))) {
+        m_busy = true;
+        AppendAthleteRow(ClientDataSet1, number, id);
+        AppendAthleteRow(ChDataSet1, number, id);
+        m_busy = false;
+        If_bc_ydy = true;
+        ydy_qk_ViewFocusedRecordChanged();
+    }
+    update();
+}
+
+bool Tathreg_FM::ydy_bh_ColumnPropertiesValidate(const QString &typed)
+{
+    const QString old = ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
+    const QString entered = typed.trimmed();
+    If_nr_ch = false;
+    if (old == entered)
+        return true;
+    If_nr_ch = true;
+    If_nr_ch = CheckAthleteNo(entered, ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
+    if (!If_nr_ch)
+        warn(S_SQL);
+    return If_nr_ch;
+}
+
+void Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged()
+{
+    if (!If_nr_ch)
+        return;
+    If_nr_ch = false;
+    If_bc_ydy = true;
+    const QString number = S_SQL;
+    const qint64 id = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
+    G_UniDataIF->DoSQL(u16(athreg::GetAthleteSql(5, number, QString::number(id))));
+    const int here = ClientDataSet1->recNo();
+    if (ChDataSet1->locate(QStringLiteral("FN_ID"), id)) {
+        ChDataSet1->edit();
+        ChDataSet1->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+        ChDataSet1->post();
+    }
+    ClientDataSet1->setRecNo(here);
+    ClientDataSet1->edit();
+    ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+    ClientDataSet1->field(QStringLiteral("gridmark")).setValue(1);
+    ClientDataSet1->post();
+    if (ClientDataSet2->fieldCount() > 0) {
+        ClientDataSet2->disableControls();
+        const int at = ClientDataSet2->recNo();
+        for (ClientDataSet2->first(); !ClientDataSet2->eof(); ClientDataSet2->next()) {
+            ClientDataSet2->edit();
+            ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+            ClientDataSet2->post();
+        }
+        if (at > 0)
+            ClientDataSet2->setRecNo(at);
+        ClientDataSet2->enableControls();
+    }
+}
+
+bool Tathreg_FM::ydy_ColumnPropertiesValidate(const QString &field, const QVariant &entered)
+{
+    S_SQL = field;
+    kvl::Field f = ClientDataSet1->field(field);
+    if (f.asString() != entered.toString())
+        G_ComIF->FeildChanged(ClientDataSet1, If_bc_ydy);
+    return true;
+}
+
+void Tathreg_FM::Object_Enter()
+{
+    If_nr_ch = true;
+}
+
+bool Tathreg_FM::MarkIfChanged(const QString &oldText, const QString &newText, const QString &field)
+{
+    Q_UNUSED(field);
+    If_nr_ch = false;
+    if (oldText.trimmed() == newText.trimmed())
+        return false;
+    G_ComIF->FeildChanged(ClientDataSet1, If_bc_ydy);
+    return true;
+}
+
+bool Tathreg_FM::Object_Validate(const QString &field, const QString &entered)
+{
+    if (!If_nr_ch || ClientDataSet1->fieldCount() == 0 || ClientDataSet1->recordCount() == 0)
+        return false;
+    kvl::Field f = ClientDataSet1->field(field);
+    QString current = f.asString();
+    if (f.type() == kvl::FieldType::Date || f.type() == kvl::FieldType::DateTime)
+        current = f.isNull() ? QString() : f.asDateTime().date().toString(Qt::ISODate);
+    return MarkIfChanged(current, entered, field);
+}
+
+bool Tathreg_FM::zch_DBTEPropertiesValidate(const QString &entered)
+{
+    if (!If_nr_ch || ClientDataSet1->fieldCount() == 0 || ClientDataSet1->recordCount() == 0)
+        return false;
+    const bool changed =
+        MarkIfChanged(ClientDataSet1->field(QStringLiteral("FC_YDY_ZCM")).asString(), entered,
+                      QStringLiteral("FC_YDY_ZCM"));
+    if (!changed || !If_cz_zch)
+        return changed;
+    Temp_DataSet->setFields({});
+    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(6, entered.trimmed())), Temp_DataSet);
+    if (Temp_DataSet->fieldCount() == 0 || Temp_DataSet->recordCount() == 0)
+        return changed;
+    Temp_DataSet->first();
+    if (ClientDataSet1->state() == kvl::DataSet::State::Browse)
+        ClientDataSet1->edit();
+    ClientDataSet1->field(QStringLiteral("FC_YDY_XM"))
+        .setValue(Temp_DataSet->field(QStringLiteral("FC_YDY_ZWXM")).asString());
+    ClientDataSet1->field(QStringLiteral("FC_YDY_WWXM"))
+        .setValue(Temp_DataSet->field(QStringLiteral("FC_YDY_WWXM")).asString());
+    // Empty registry values leave the athlete's own values in place.
+    kvl::Field birth = Temp_DataSet->field(QStringLiteral("FD_YDY_CSRQ"));
+    if (!birth.isNull())
+        ClientDataSet1->field(QStringLiteral("FD_YDY_CSR")).setValue(birth.asDateTime().date());
+    for (const char *pair : {"FN_YDY_TZ", "FN_YDY_SG"}) {
+        kvl::Field src = Temp_DataSet->field(QLatin1String(pair));
+        if (!src.isNull())
+            ClientDataSet1->field(QLatin1String(pair)).setValue(src.asFloat());
+    }
+    ClientDataSet1->post();
+    If_bc_ydy = true;
+    return changed;
+}
+
+void Tathreg_FM::discardEntries()
+{
+    // The deleted athlete's unsaved registrations go with him: nothing is written for an
+    // athlete that no longer exists.
+    If_bc_xm = false;
+    closeList(ClientDataSet2);
+    closeList(ChDataSet2);
+    I_RCID = 0;
+}
+
+void Tathreg_FM::ydy_sc_ButtonClick()
+{
+    if (ClientDataSet1->fieldCount() == 0 || ClientDataSet1->recordCount() == 0)
+        return;
+    if (!G_ComIF->SCTS(u16(
+            QStringLiteral("删除运动员记录，将删除运动员及所报的所有项目，删除所选择的记录吗?"))))
+        return;
+    I_YDYID = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
+    SqlTransaction tx;
+    tx.exec(athreg::GetAthleteSql(4, QString::number(I_YDYID)));
+    tx.exec(deleteById(QStringLiteral("kvl_ydyb"), I_YDYID));
+    if (!tx.commit()) {
+        warn(QStringLiteral("删除失败，运动员记录未删除。"));
+        return;
+    }
+    const qint64 id = I_YDYID;
+    discardEntries();
+    m_busy = true;
+    ClientDataSet1->deleteRecord();
+    if (ChDataSet1->locate(QStringLiteral("FN_ID"), id))
+        ChDataSet1->deleteRecord();
+    m_busy = false;
+    ydy_qk_ViewFocusedRecordChanged();
+}
+
+void Tathreg_FM::ydy_bc_ButtonClick()
+{
+    SaveIfChanged(1, 0, If_bc_ydy);
+}
+
+bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
+{
+    const QString title = kind == 1 ? QStringLiteral("运动员") : QStringLiteral("参赛项目");
+    kvl::DataSet *list = kind == 1 ? ClientDataSet1 : ClientDataSet2;
+    if (!flag)
+        return true;
+    flag = false;
+    if (ask == 1) {
+        const auto answer = kvl::Dialogs::instance().ask(
+            QStringLiteral("提示"),
+            QStringLiteral("“") + title + QStringLiteral("”表纪录已修改，保存吗？"),
+            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes)
+            return true;
+    }
+    if (list->state() != kvl::DataSet::State::Browse)
+        list->post();
+    const bool saved = kind == 1 ? SaveAthleteRows() : SaveEntryRows();
+    if (!saved) {
+        // The rows stay marked: the next save offers them again.
+        flag = true;
+        warn(QStringLiteral("“") + title +
+             QStringLiteral("”表保存失败，数据库中的记录未改变，请重试。"));
+    }
+    return saved;
+}
+
+bool Tathreg_FM::SaveAthleteRows()
+{
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0 || ds->recordCount() == 0)
+        return true;
+    PBar->setValue(0);
+    PBar->show();
+    PBar->repaint();
+    const double step = 100.0 / ds->recordCount();
+    double progress = 0;
+    m_busy = true;
+    ds->disableControls();
+    const int here = ds->recNo();
+    // Every statement of the save runs in one transaction; the list changes only once it is in.
+    SqlTransaction tx;
+    QList<qint64> removed;
+    QList<int> rewritten;
+    for (ds->first(); !ds->eof() && tx.ok(); ds->next()) {
+        progress += step;
+        PBar->setValue(int(progress));
+        const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
+        const QString del = deleteById(QStringLiteral("kvl_ydyb"), id);
+        if (ds->field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
+            tx.exec(del);
+            tx.exec(athreg::GetAthleteSql(4, QString::number(id)));
+            removed << id;
+        } else if (ds->field(QStringLiteral("gridmark")).asInteger() == 1) {
+            tx.exec(del);
+            tx.exec(athreg::GetInsertSql(ds, 1, {}, {}));
+            rewritten << ds->recNo();
+        }
+    }
+    const bool saved = tx.commit();
+    if (saved) {
+        for (int rec : rewritten) {
+            ds->setRecNo(rec);
+            ds->edit();
+            ds->field(QStringLiteral("gridmark")).setValue(0);
+            ds->post();
+        }
+        for (qint64 id : removed)
+            if (ds->locate(QStringLiteral("FN_ID"), id))
+                ds->deleteRecord();
+        if (removed.contains(I_RCID))
+            discardEntries();
+        ChDataSet1->copyFrom(*ds);
+    }
+    if (ds->recordCount() > 0)
+        ds->setRecNo(qBound(1, here, ds->recordCount()));
+    ds->enableControls();
+    m_busy = false;
+    PBar->hide();
+    if (saved && !removed.isEmpty())
+        ydy_qk_ViewFocusedRecordChanged();
+    return saved;
+}

@@ -1,0 +1,437 @@
+// The focused athlete's event registrations: adding, the entry limits, all-round events,
+// editing, deleting and saving.
+
+#include "AthleteSql.h"
+#include "F_Common.h"
+#include "SqlTransaction.h"
+#include "athreg_Form.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "gridview.h"
+#include "sqlquote.h"
+
+#include <QProgressBar>
+
+using kvl::plugin::fromServiceText;
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+const char16_t *u16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
+
+const QString Name = QStringLiteral("FC_CSXM_NAME");
+
+// The row of `events` named exactly `name`, made current; false when there is none.
+bool findEvent(kvl::DataSet *events, const QString &name)
+{
+    return events->fieldCount() > 0 && !name.isEmpty() && events->locate(Name, name);
+}
+
+QString codeRange(int eventCode)
+{
+    return fromServiceText(
+               G_UniDataIF->SC_QN_XMDM(eventCode, u16(QStringLiteral("FN_CSXM_DM")), nullptr))
+        .trimmed();
+}
+
+} // namespace
+
+void Tathreg_FM::AppendEntryRow(kvl::DataSet *ds, qint64 id)
+{
+    ds->append();
+    ds->field(QStringLiteral("FN_ID")).setValue(id);
+    const bool athlete = ClientDataSet1->fieldCount() > 0 && ClientDataSet1->recordCount() > 0;
+    ds->field(QStringLiteral("FC_YDY_ID"))
+        .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString()
+                          : QString());
+    ds->field(QStringLiteral("FN_YDY_ID2"))
+        .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() : 0);
+    ds->field(QStringLiteral("FN_SJ")).setValue(0);
+    ds->field(QStringLiteral("gridmark")).setValue(1);
+    ds->post();
+}
+
+void Tathreg_FM::yxm_tj_ButtonClick()
+{
+    if (ClientDataSet2->fieldCount() == 0)
+        return;
+    // A registration needs an athlete to belong to.
+    if (ClientDataSet1->fieldCount() == 0 || ClientDataSet1->recordCount() == 0) {
+        warn(QStringLiteral("请先添加运动员。"));
+        return;
+    }
+    const qint64 id = G_UniDataIF->GetUUID();
+    if (id == 0) {
+        warn(QStringLiteral("无法取得新的记录编号，项目未添加。"));
+        return;
+    }
+    AppendEntryRow(ClientDataSet2, id);
+    AppendEntryRow(ChDataSet2, id);
+    If_bc_xm = true;
+    update();
+}
+
+void Tathreg_FM::ydy_bsxm_ColumnPropertiesCloseUp()
+{
+    If_xmnr_change = false;
+}
+
+bool Tathreg_FM::ydy_bsxm_ColumnPropertiesValidate(const QString &entered)
+{
+    If_nr_ch = false;
+    If_xmnr_change = true;
+    S_xmmc = entered.trimmed();
+    S_xmoldmc = ClientDataSet2->field(Name).asString();
+    if (S_xmmc == S_xmoldmc || S_xmmc.isEmpty())
+        return true;
+    If_nr_ch = CheckEntryAllowed();
+    if (!If_nr_ch)
+        warn(S_SQL);
+    return If_nr_ch;
+}
+
+void Tathreg_FM::ydy_bsxm_ColumnPropertiesEditValueChanged()
+{
+    if (!If_xmnr_change) {
+        ydy_xm_View->focusField(Name);
+        return;
+    }
+    if (If_nr_ch && !S_xmmc.isEmpty()) {
+        If_nr_ch = false;
+        storeAcceptedEvent();
+    }
+}
+
+bool Tathreg_FM::isIndividual(int eventCode) const
+{
+    return fromServiceText(G_UniDataIF->GetDATAFM(eventCode, u16(QStringLiteral("X")))) ==
+           QStringLiteral("个人");
+}
+
+std::optional<int> Tathreg_FM::countOf(const QString &sql)
+{
+    Temp_DataSet->setFields({});
+    G_UniDataIF->GetDATA(u16(sql), Temp_DataSet);
+    if (Temp_DataSet->fieldCount() == 0)
+        return std::nullopt;
+    if (Temp_DataSet->recordCount() == 0)
+        return 0;
+    Temp_DataSet->first();
+    return Temp_DataSet->field(QStringLiteral("CN")).asInteger();
+}
+
+bool Tathreg_FM::CheckEntryAllowed()
+{
+    if (findEvent(ChDataSet4, S_xmoldmc)) {
+        const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+        if (kind == 1 || kind == 2) {
+            S_SQL = fromServiceText(G_ComIF->GetMessage(7));
+            return false;
+        }
+    }
+    if (!findEvent(ChDataSet4, S_xmmc)) {
+        S_SQL = fromServiceText(G_ComIF->GetMessage(5));
+        return false;
+    }
+    I_XMDM = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
+    IXM_ID = ChDataSet4->field(QStringLiteral("FN_ID")).asInt64();
+    I_QNLX = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+    const int entrants = ChDataSet4->field(QStringLiteral("FN_XMRS")).asInteger();
+    int perUnit = ChDataSet4->field(QStringLiteral("FN_DWRS")).asInteger();
+    I_JLID = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+    if (findEvent(ChDataSet2, S_xmmc) &&
+        ChDataSet2->field(QStringLiteral("FN_ID")).asInt64() != I_JLID) {
+        S_SQL = fromServiceText(G_ComIF->GetMessage(6));
+        return false;
+    }
+    const bool individual = isIndividual(I_XMDM);
+    const bool levelLimits =
+        F_int1 == 1 && ClientDataSet3->fieldCount() > 0 && ClientDataSet3->recordCount() > 0;
+    if (individual) {
+        if (entrants > 0) {
+            S_SQL = QString::number(I_XMDM);
+            FillSqlParams(1);
+            const auto count = countOf(athreg::GetAthleteListSql(4, SQLStrs));
+            if (!count) {
+                S_SQL = QStringLiteral("报名人数查询失败，请重试。");
+                return false;
+            }
+            if (*count >= entrants) {
+                S_SQL = fromServiceText(G_ComIF->GetMessage(8));
+                return false;
+            }
+        }
+        if (perUnit >= 0) {
+            if (perUnit == 0) {
+                perUnit = levelLimits
+                              ? ClientDataSet3->field(QStringLiteral("FN_MDMX_RS")).asInteger()
+                              : 0;
+                if (perUnit == 0)
+                    perUnit = F_int2;
+            }
+            if (perUnit > 0 && I_QNLX < 2) {
+                S_SQL = QString::number(I_XMDM);
+                FillSqlParams(2);
+                const auto count = countOf(athreg::GetAthleteListSql(5, SQLStrs));
+                if (!count) {
+                    S_SQL = QStringLiteral("报名人数查询失败，请重试。");
+                    return false;
+                }
+                if (*count >= perUnit) {
+                    S_SQL = QStringLiteral("此项目，每个单位只能报") + QString::number(perUnit) +
+                            QStringLiteral("人，此项目已报满。敲“Esc”键重输。");
+                    return false;
+                }
+            }
+        }
+    }
+    int limit = levelLimits ? ClientDataSet3->field(QStringLiteral("FN_MR_XMS")).asInteger() : 0;
+    if (limit == 0)
+        limit = F_int3;
+    if (F_int1 != 1)
+        limit = F_int3;
+    int sum = 0;
+    if (limit > 0) {
+        for (int i = 0; i < ChDataSet2->recordCount(); ++i) {
+            ChDataSet2->setRecNo(i + 1);
+            if (ChDataSet2->field(QStringLiteral("FN_ID")).asInt64() == I_JLID)
+                continue;
+            const QString name = ChDataSet2->field(Name).asString();
+            if (name.isEmpty() || !findEvent(ChDataSet4, name))
+                continue;
+            const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+            if (kind == 1)
+                sum += F_int7 == 1 ? 1 : 0;
+            else if (kind != 2) {
+                const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
+                sum += isIndividual(code) ? 1 : (F_int6 == 1 ? 1 : 0);
+            }
+        }
+    }
+    if (individual)
+        ++sum;
+    if (limit < sum) {
+        S_SQL = QStringLiteral("一个运动员只能报\"") + QString::number(limit) +
+                QStringLiteral("\"个个人比赛项目。");
+        return false;
+    }
+    if (I_QNLX == 1) {
+        const QString range = codeRange(I_XMDM);
+        const bool any = !range.isEmpty() && G_ComIF->bp_Data_cx(u16(range), ChDataSet4);
+        ChDataSet4->setFiltered(false);
+        if (!any) {
+            S_SQL =
+                QStringLiteral("没有设置全能项目比赛项目，") + QStringLiteral("请在参数中设置。");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tathreg_FM::storeAcceptedEvent()
+{
+    If_bc_xm = true;
+    if (!ClientDataSet2->locate(QStringLiteral("FN_ID"), I_JLID))
+        return;
+    ClientDataSet2->edit();
+    ClientDataSet2->field(QStringLiteral("gridmark")).setValue(1);
+    ClientDataSet2->field(QStringLiteral("FN_CSXM_DM")).setValue(I_XMDM);
+    ClientDataSet2->field(QStringLiteral("FN_CSXM_ID")).setValue(IXM_ID);
+    ClientDataSet2->field(Name).setValue(S_xmmc);
+    ClientDataSet2->post();
+    if (ChDataSet2->locate(QStringLiteral("FN_ID"), I_JLID)) {
+        ChDataSet2->edit();
+        ChDataSet2->field(Name).setValue(S_xmmc);
+        ChDataSet2->post();
+    }
+    if (I_QNLX != 1)
+        return;
+    const QString range = codeRange(I_XMDM);
+    if (!range.isEmpty())
+        addSubEventRows(range);
+    ClientDataSet2->locate(Name, S_xmmc);
+}
+
+bool Tathreg_FM::addSubEventRows(const QString &range)
+{
+    if (!G_ComIF->bp_Data_cx(u16(range), ChDataSet4)) {
+        ChDataSet4->setFiltered(false);
+        return false;
+    }
+    struct Sub
+    {
+        QString name;
+        int code;
+        qint64 id;
+    };
+    QList<Sub> subs;
+    for (int i = 0; i < ChDataSet4->recordCount(); ++i) {
+        ChDataSet4->setRecNo(i + 1);
+        subs.append({ChDataSet4->field(Name).asString(),
+                     ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger(),
+                     ChDataSet4->field(QStringLiteral("FN_ID")).asInt64()});
+    }
+    ChDataSet4->setFiltered(false);
+    for (const Sub &s : subs) {
+        if (ClientDataSet2->locate(Name, s.name))
+            continue;
+        const qint64 id = G_UniDataIF->GetUUID();
+        if (id == 0) {
+            warn(QStringLiteral("无法取得新的记录编号，项目未添加。"));
+            return false;
+        }
+        AppendEntryRow(ClientDataSet2, id);
+        ClientDataSet2->edit();
+        ClientDataSet2->field(Name).setValue(s.name);
+        ClientDataSet2->field(QStringLiteral("FN_CSXM_DM")).setValue(s.code);
+        ClientDataSet2->field(QStringLiteral("FN_CSXM_ID")).setValue(s.id);
+        ClientDataSet2->post();
+        AppendEntryRow(ChDataSet2, id);
+        ChDataSet2->edit();
+        ChDataSet2->field(Name).setValue(s.name);
+        ChDataSet2->post();
+    }
+    return true;
+}
+
+bool Tathreg_FM::XMNR_ColumnPropertiesValidate(const QString &field, const QVariant &entered)
+{
+    S_SQL = field;
+    if (ClientDataSet2->field(field).asString() != entered.toString())
+        G_ComIF->FeildChanged(ClientDataSet2, If_bc_xm);
+    return true;
+}
+
+bool Tathreg_FM::ydy_zgcj_ColumnPropertiesValidate(const QString &entered)
+{
+    const QString old = ClientDataSet2->field(QStringLiteral("FC_ZGS_CJ")).asString();
+    if (entered == old)
+        return true;
+    // A result the services cannot read raises before anything is stored.
+    const double value = G_ComIF->BscjToInt2(u16(entered));
+    if (ClientDataSet2->state() == kvl::DataSet::State::Browse)
+        ClientDataSet2->edit();
+    ClientDataSet2->field(QStringLiteral("FD_ZGS_CJ")).setValue(value);
+    ClientDataSet2->field(QStringLiteral("gridmark")).setValue(1);
+    ClientDataSet2->field(QStringLiteral("FC_ZGS_CJ")).setValue(entered);
+    ClientDataSet2->post();
+    If_bc_xm = true;
+    return true;
+}
+
+void Tathreg_FM::yxm_sc_ButtonClick()
+{
+    if (ClientDataSet2->fieldCount() == 0 || ClientDataSet2->recordCount() == 0 ||
+        !G_ComIF->SCTS(nullptr)) {
+        ydy_xm_Grid->setFocus();
+        return;
+    }
+    const QString name = ClientDataSet2->field(Name).asString();
+    if (!findEvent(ChDataSet4, name)) {
+        ydy_xm_Grid->setFocus();
+        return;
+    }
+    const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+    const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
+    const qint64 id = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+    const QString range = kind == 1 ? codeRange(code) : QString();
+    SqlTransaction tx;
+    tx.exec(fromServiceText(
+        G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id)))));
+    if (!range.isEmpty())
+        tx.exec(athreg::GetAthleteSql(8, QString::number(I_YDYID), range));
+    if (!tx.commit()) {
+        warn(QStringLiteral("删除失败，报名记录未删除。"));
+        return;
+    }
+    QList<qint64> gone{id};
+    if (!range.isEmpty()) {
+        ClientDataSet2->setFilter(range);
+        ClientDataSet2->setFiltered(true);
+        for (int i = 0; i < ClientDataSet2->recordCount(); ++i) {
+            ClientDataSet2->setRecNo(i + 1);
+            gone << ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+        }
+        ClientDataSet2->setFiltered(false);
+        ClientDataSet2->setFilter({});
+    }
+    for (qint64 g : gone) {
+        if (ClientDataSet2->locate(QStringLiteral("FN_ID"), g))
+            ClientDataSet2->deleteRecord();
+        if (ChDataSet2->locate(QStringLiteral("FN_ID"), g))
+            ChDataSet2->deleteRecord();
+    }
+    ydy_xm_Grid->setFocus();
+}
+
+void Tathreg_FM::yxm_bc_ButtonClick()
+{
+    SaveIfChanged(2, 0, If_bc_xm);
+}
+
+bool Tathreg_FM::SaveEntryRows()
+{
+    kvl::DataSet *ds = ClientDataSet2;
+    if (ds->fieldCount() == 0 || ds->recordCount() == 0)
+        return true;
+    PBar->setValue(0);
+    PBar->show();
+    PBar->repaint();
+    const double step = 100.0 / ds->recordCount();
+    double progress = 0;
+    ds->disableControls();
+    const int here = ds->recNo();
+    const bool teamLink =
+        ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
+    SqlTransaction tx;
+    QList<int> written;
+    for (ds->first(); !ds->eof() && tx.ok(); ds->next()) {
+        const QString name = ds->field(Name).asString().trimmed();
+        if (ds->field(QStringLiteral("gridmark")).asInteger() == 1 && !name.isEmpty()) {
+            QString code = ds->field(QStringLiteral("FN_CSXM_DM")).asString();
+            QString eventId = ds->field(QStringLiteral("FN_CSXM_ID")).asString();
+            if (findEvent(ChDataSet4, name)) {
+                const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+                if (kind != 1 && kind != 2) {
+                    code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
+                    eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
+                }
+            }
+            const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
+            tx.exec(fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")),
+                                                       u16(QString::number(id)))));
+            tx.exec(athreg::GetInsertSql(ds, 2, code, eventId));
+            // A rewritten registration stays in its team.
+            if (teamLink && (ds->field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
+                             !ds->field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
+                tx.exec(QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
+                        kvl::sql::number(ds->field(QStringLiteral("FN_TTID")).asInt64()) +
+                        QStringLiteral(", FC_TTBH = ") +
+                        kvl::sql::quote(ds->field(QStringLiteral("FC_TTBH")).asString()) +
+                        QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id));
+            }
+            written << ds->recNo();
+        }
+        progress += step;
+        PBar->setValue(int(progress));
+    }
+    const bool saved = tx.commit();
+    if (saved) {
+        for (int rec : written) {
+            ds->setRecNo(rec);
+            ds->edit();
+            ds->field(QStringLiteral("gridmark")).setValue(0);
+            ds->post();
+        }
+        If_bc_xm = false;
+    }
+    if (ds->recordCount() > 0)
+        ds->setRecNo(qBound(1, here, ds->recordCount()));
+    ds->enableControls();
+    PBar->hide();
+    return saved;
+}

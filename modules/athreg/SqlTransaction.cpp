@@ -1,0 +1,39 @@
+#include "SqlTransaction.h"
+
+#include "F_Common.h"
+
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+bool run(const QString &sql)
+{
+    return G_UniDataIF && G_UniDataIF->DoSQL(reinterpret_cast<const char16_t *>(sql.utf16()));
+}
+
+} // namespace
+
+SqlTransaction::SqlTransaction() : m_ok(run(QStringLiteral("START TRANSACTION"))) {}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (!m_done)
+        run(QStringLiteral("ROLLBACK"));
+}
+
+bool SqlTransaction::exec(const QString &sql)
+{
+    if (m_ok && !run(sql))
+        m_ok = false;
+    return m_ok;
+}
+
+bool SqlTransaction::commit()
+{
+    m_done = true;
+    if (m_ok && run(QStringLiteral("COMMIT")))
+        return true;
+    run(QStringLiteral("ROLLBACK"));
+    m_ok = false;
+    return false;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "PluginForm.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QButtonGroup;
+class QSplitter;
+
+namespace kvl {
+class CellPanel;
+class ChoiceComboBox;
+class DataGrid;
+class DataSet;
+class DataSource;
+class DbCheckBox;
+class DbDateEdit;
+class DbTextEdit;
+class GridColumn;
+class GridView;
+class LookupComboBox;
+namespace plugin {
+class SkinController;
+class StyleController;
+} // namespace plugin
+} // namespace kvl
+
+// The athlete registration form: the signed-on unit's athletes of one level and sex, the
+// focused athlete's details and his event registrations under the meet's entry limits.
+// Handlers are public so the module's tests drive exactly what the buttons and cells run.
+class Tathreg_FM : public kvl::plugin::PluginForm
+{
+    Q_OBJECT
+public:
+    explicit Tathreg_FM(QWidget *page);
+    ~Tathreg_FM() override;
+    Q_DISABLE_COPY_MOVE(Tathreg_FM)
+
+    // Top bar and lists (set-up file).
+    void ydy_dwjbxb_ComboBoxPropertiesEditValueChanged();
+    void ydy_qd_ButtonClick();
+    void ydy_qk1_ButtonClick();
+    void ydy_cz_ButtonClick();
+    void czlx_RadioGroupClick();
+    void ydy_qk_ViewFocusedRecordChanged();
+    void ydyxx_ASGridResize();
+
+    // Athletes (edit file).
+    void ydy_tj_ButtonClick();
+    void ydy_sc_ButtonClick();
+    void ydy_bc_ButtonClick();
+    bool ydy_bh_ColumnPropertiesValidate(const QString &typed);
+    void ydy_bh_ColumnPropertiesEditValueChanged();
+    bool ydy_ColumnPropertiesValidate(const QString &field, const QVariant &entered);
+    void Object_Enter();
+    bool Object_Validate(const QString &field, const QString &entered);
+    bool zch_DBTEPropertiesValidate(const QString &entered);
+    bool CheckAthleteNo(const QString &number, qint64 id);
+    // kind 1 athletes, 2 registrations; ask 1 asks first. True when nothing was lost: the
+    // changes were written, declined or absent.
+    bool SaveIfChanged(int kind, int ask, bool &flag);
+
+    // Registrations (entries file).
+    void yxm_tj_ButtonClick();
+    void yxm_sc_ButtonClick();
+    void yxm_bc_ButtonClick();
+    void ydy_bsxm_ColumnPropertiesCloseUp();
+    bool ydy_bsxm_ColumnPropertiesValidate(const QString &entered);
+    void ydy_bsxm_ColumnPropertiesEditValueChanged();
+    bool XMNR_ColumnPropertiesValidate(const QString &field, const QVariant &entered);
+    bool ydy_zgcj_ColumnPropertiesValidate(const QString &entered);
+    bool CheckEntryAllowed();
+
+    // The in-memory lists, by the names the form gives them.
+    kvl::DataSet *ClientDataSet1, *ChDataSet1, *ClientDataSet2, *ChDataSet2, *ClientDataSet3,
+        *ClientDataSet4, *ChDataSet4, *ClientDataSet5, *Temp_DataSet;
+
+    QString S_SQL, S_xmmc, S_xmoldmc;
+    QStringList SQLStrs;
+    qint64 I_DWID = 0, I_JBID = 0, I_YDYID = 0, I_RCID = 0, IXM_ID = 0, I_JLID = 0;
+    int I_DWH = 0, I_JBH = 0, I_XBH = -1, I_BHB = 0, I_BHE = 0, I_sfbsh = 0;
+    int I_XMDM = 0, I_QNLX = 0;
+    int F_int1 = 0, F_int2 = 0, F_int3 = 0, F_int4 = 0, F_int5 = 0, F_int6 = 0, F_int7 = 0,
+        F_int8 = 0;
+    bool If_cz_zch = false, If_bc_ydy = false, If_bc_xm = false, If_nr_ch = true,
+         If_xmnr_change = true;
+    // Which of the three states the lists are in.
+    enum class ListState
+    {
+        Idle,
+        Editing,
+        SearchResult
+    };
+    ListState listState() const { return m_state; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void buildTopBar();
+    void buildAthleteArea(QWidget *area);
+    void buildEntryArea(QWidget *area);
+    void layoutDetailPanel();
+    void readSettings();
+    int setting(int code) const;
+
+    void EnableEditing(bool on);
+    void SetEditState(int kind, bool on);
+    void FillSqlParams(int kind);
+    QString searchCondition() const;
+
+    void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
+    bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);
+    bool SaveAthleteRows();
+    void AppendEntryRow(kvl::DataSet *ds, qint64 id);
+    bool SaveEntryRows();
+    void storeAcceptedEvent();
+    bool addSubEventRows(const QString &range);
+    // A count query's CN; nullopt when the query failed.
+    std::optional<int> countOf(const QString &sql);
+    bool isIndividual(int eventCode) const;
+    void closeList(kvl::DataSet *ds);
+    void discardEntries();
+    void warn(const QString &text) const;
+
+public:
+    // Components named as the form declares them.
+    QLabel *cxLabel_dw, *cxLabel5, *cxLabel4, *cxLabel6, *cxLabel7, *rs_Label;
+    kvl::LookupComboBox *ydy_jb_ComboBox, *xm_ComboBox;
+    kvl::ChoiceComboBox *ydy_xb_ComboBox;
+    QPushButton *ydy_qd_Button, *ydy_qk1_Button, *ydy_cz_Button, *ydy_tj_Button, *ydy_sc_Button,
+        *ydy_bc_Button, *yxm_tj_Button, *yxm_sc_Button, *yxm_bc_Button;
+    QProgressBar *PBar;
+    QSplitter *ydy_Splitter;
+    QWidget *czlx_RadioGroup;
+    QButtonGroup *czlx_Buttons;
+    class QLineEdit *cz_TextEdit;
+    kvl::DataGrid *ydy_qk_Grid, *ydy_xm_Grid;
+    kvl::GridView *ydy_qk_View, *ydy_xm_View;
+    kvl::CellPanel *ydyxx_ASGrid;
+    kvl::DbTextEdit *zch_DBTE, *wwxm_DBTE, *zjh_DBTE, *tz_DBMTE, *sg_DBMTE, *gul_DBMTE, *xydw_DBTE,
+        *bz_DBTE;
+    kvl::DbDateEdit *csrq_DBTE;
+    kvl::DbCheckBox *qrf_CheckB;
+    kvl::DataSource *DataSource1, *DataSource2, *DataSource3, *DataSource4, *DataSource5;
+    kvl::plugin::StyleController *FM_Style;
+    kvl::plugin::SkinController *SkinController;
+
+private:
+    ListState m_state = ListState::Idle;
+    bool m_busy = false; // a save or load runs: focus changes of the grid are not user moves
+};
