@@ -1,7 +1,7 @@
 #include "SkinFont.h"
 
 #include "F_Common.h"
-#include "skincontroller.h"
+#include "SkinControllers.h"
 #include "skinpackage.h"
 #include "stylecontroller.h"
 #include "widgetlook.h"
@@ -13,7 +13,7 @@
 
 namespace kvl::plugin {
 
-bool LoadFormSkin(kvl::SkinController &controller)
+bool LoadFormSkin(SkinController &controller)
 {
     if (!G_ComIF)
         return false;
@@ -43,7 +43,10 @@ void ApplySkinFont(QObject *control, int kind)
         return;
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
-        if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
+        if (auto *own = qobject_cast<StyleController *>(control)) {
+            own->setSkinName(kvl::UserSkinName);
+            own->setFontSize(fontSize);
+        } else if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
             style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
             for (QWidget *styled : style->controls())
