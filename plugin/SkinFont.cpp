@@ -2,8 +2,8 @@
 
 #include "F_Common.h"
 #include "SkinControllers.h"
-#include "skincontroller.h"
 #include "skinpackage.h"
+#include "stylecontroller.h"
 #include "widgetlook.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@
 
 namespace kvl::plugin {
 
-bool LoadFormSkin(kvl::SkinController &controller)
+bool LoadFormSkin(SkinController &controller)
 {
     if (!G_ComIF)
         return false;
@@ -43,9 +43,14 @@ void ApplySkinFont(QObject *control, int kind)
         return;
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
-        if (auto *style = qobject_cast<StyleController *>(control)) {
+        if (auto *own = qobject_cast<StyleController *>(control)) {
+            own->setSkinName(kvl::UserSkinName);
+            own->setFontSize(fontSize);
+        } else if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
             style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
+            for (QWidget *styled : style->controls())
+                kvl::applyLook(styled, kvl::UserSkinName, fontSize);
         }
         return;
     }

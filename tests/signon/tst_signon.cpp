@@ -115,9 +115,10 @@ void TestSignon::initTestCase()
     QVERIFY(package.open(QIODevice::WriteOnly));
     package.write(
         QJsonDocument(
-            QJsonObject{{QStringLiteral("skins"),
-                         QJsonArray{QJsonObject{{QStringLiteral("name"), "Blue"},
-                                                {QStringLiteral("styleSheet"), SkinSheet}}}}})
+            QJsonObject{{QStringLiteral("order"), QJsonArray{QStringLiteral("Blue")}},
+                        {QStringLiteral("skins"),
+                         QJsonObject{{QStringLiteral("Blue"),
+                                      QJsonObject{{QStringLiteral("styleSheet"), SkinSheet}}}}}})
             .toJson());
 }
 
