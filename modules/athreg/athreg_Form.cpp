@@ -29,6 +29,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <exception>
+
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -361,7 +363,14 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
 
 void Tathreg_FM::FormCreate()
 {
-    kvl::plugin::LoadFormSkin(*SkinController);
+    // A skin package that cannot be read is reported once the form is set up, so the form
+    // still knows its unit.
+    std::exception_ptr skinError;
+    try {
+        kvl::plugin::LoadFormSkin(*SkinController);
+    } catch (...) {
+        skinError = std::current_exception();
+    }
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b :
          {ydy_qd_Button, ydy_qk1_Button, ydy_tj_Button, ydy_sc_Button, ydy_bc_Button, yxm_tj_Button,
@@ -375,6 +384,8 @@ void Tathreg_FM::FormCreate()
     cxLabel_dw->setText(fromServiceText(G_ComIF->Getstring(6)));
     I_DWID = G_ComIF->GetCSDWID();
     I_DWH = G_ComIF->GetCSDWBH();
+    if (skinError)
+        std::rethrow_exception(skinError);
 }
 
 void Tathreg_FM::FormShow()
