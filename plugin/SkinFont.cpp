@@ -2,36 +2,36 @@
 
 #include "F_Common.h"
 #include "SkinControllers.h"
-#include "SkinPackage.h"
+#include "skincontroller.h"
+#include "skinpackage.h"
+#include "widgetlook.h"
+
+#include <QFile>
+#include <QWidget>
+
+#include <stdexcept>
 
 namespace kvl::plugin {
-namespace {
 
-void styleWidget(QWidget *control, int fontSize)
-{
-    control->setProperty(SkinNameProperty, QString::fromUtf16(UserSkinName));
-    if (fontSize > 0) {
-        QFont font = control->font();
-        font.setPointSize(fontSize);
-        control->setFont(font);
-    }
-}
-
-} // namespace
-
-bool LoadFormSkin(SkinController &controller)
+bool LoadFormSkin(kvl::SkinController &controller)
 {
     if (!G_ComIF)
         return false;
     const QString package =
         fromServiceText(G_ComIF->Getstring(17)) + QString::fromUtf16(SkinPackageName);
     const QString name = fromServiceText(G_ComIF->Getstring(8));
-    const std::optional<QString> skin = readSkin(package, name);
-    if (!skin)
+    // Read-only and shared, like the host's own reader; a package that is not there is an
+    // error of the set-up, a skin that is not in it only keeps the designed look.
+    QFile file(package);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2")
+                                     .arg(package, file.errorString())
+                                     .toStdString());
+    file.close();
+    if (!kvl::SkinPackage::loadUserSkin(package, name))
         return false;
-    setUserSkin(*skin);
     controller.setNativeStyle(false);
-    controller.setSkinName(QString::fromUtf16(UserSkinName));
+    controller.setSkinName(kvl::UserSkinName);
     controller.setUseSkins(true);
     controller.refresh();
     return true;
@@ -44,13 +44,13 @@ void ApplySkinFont(QObject *control, int kind)
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
         if (auto *style = qobject_cast<StyleController *>(control)) {
-            style->setSkinName(QString::fromUtf16(UserSkinName));
+            style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
         }
         return;
     }
     if (auto *widget = qobject_cast<QWidget *>(control))
-        styleWidget(widget, fontSize);
+        kvl::applyLook(widget, kvl::UserSkinName, fontSize);
 }
 
 } // namespace kvl::plugin

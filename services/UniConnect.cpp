@@ -48,6 +48,8 @@ void ReadXTCSValue(DataSet &rows, const QString &key, std::int32_t kind, QString
 bool ReadUniParams()
 {
     UniState &st = uniState();
+    // What a store does not hold is missing now, not what an earlier read left.
+    st.params = MySqlParams();
     DataSet rows;
     bool read = false;
     try {
@@ -73,7 +75,7 @@ bool ReadUniParams()
            !p.database.isEmpty();
 }
 
-bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
+void HoldServices(ComIF *com, UniDataIF *uni, ADODataIF *ado)
 {
     UniState &st = uniState();
     st.com = com;
@@ -81,6 +83,12 @@ bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
     st.comRef = counted(com);
     st.uniRef = counted(uni);
     st.adoRef = counted(ado);
+}
+
+bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado)
+{
+    UniState &st = uniState();
+    HoldServices(com, uni, ado);
     if (uni)
         uni->SetIFConn(false);
     if (!ReadUniParams())

@@ -5,6 +5,7 @@
 #include "CommonInterface.h"
 #include "commatext.h"
 #include "dataset.h"
+#include "datasource.h" // gridcolumn.h holds a QPointer to it
 #include "dictsql.h"
 #include "gridcolumn.h"
 #include "sqlquote.h"

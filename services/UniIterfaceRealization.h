@@ -78,6 +78,10 @@ private:
 // `uni`; false, IFConn untouched, when the server refuses. Shows nothing.
 bool ConnectUni(UniDataIF *uni, const MySqlParams &params);
 
+// Keeps counted references to the three services until the program ends (or the next call);
+// the common services give the current category, the statement texts and the messages.
+void HoldServices(ComIF *com, UniDataIF *uni, ADODataIF *ado);
+
 // Connects the service with the parameters of the configuration store, showing the message
 // of a failure through the common services; keeps counted references to the three services.
 bool ConnUni(ComIF *com, UniDataIF *uni, ADODataIF *ado);

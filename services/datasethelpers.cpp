@@ -1,9 +1,9 @@
 #include "datasethelpers.h"
 
 #include "dataset.h"
+#include "datasource.h"
 
 #include <QComboBox>
-#include <QVariant>
 
 namespace kvl::datasets {
 
@@ -56,9 +56,7 @@ bool withoutValidResult(double value)
 
 void requestFieldFocus(DataSet *ds, const QString &field)
 {
-    required(ds);
-    ds->setProperty(focusFieldProperty, QVariant());
-    ds->setProperty(focusFieldProperty, field);
+    DataSource::focusField(required(ds), field);
 }
 
 void requireField(DataSet *ds, const QString &field)
@@ -102,14 +100,15 @@ void writePlaces(DataSet *ds, int kind, const QString &field)
         return;
     int next = 1;
     int run = 0;
-    double previous = value.asFloat();
+    double current = value.asFloat();
+    double previous = current;
     while (!ds->eof()) {
         ds->edit();
-        place.setValue(withoutValidResult(value.asFloat()) ? 9999 : next);
+        place.setValue(withoutValidResult(current) ? 9999 : next);
         ds->next();
         if (ds->eof())
             break;
-        const double current = value.asFloat();
+        current = value.asFloat();
         if (kind != 0) {
             ++next;
         } else if (current == previous) {

@@ -17,10 +17,8 @@ inline const QString placeField = QStringLiteral("FN_BS_MC");
 inline const QString markField = QStringLiteral("gridmark");
 inline const QString resultIndex = QStringLiteral("Index1");
 
-// The services know no view, so a focus request goes out as this dynamic property of the
-// dataset: every view bound to it can watch QEvent::DynamicPropertyChange and focus the
-// column of the named field. Cleared first, so asking for the same field again notifies too.
-inline constexpr char focusFieldProperty[] = "kvlFocusField";
+// Moves the input focus to the control that shows the field, through the data sources
+// bound to the dataset; nothing happens when no control shows it.
 void requestFieldFocus(DataSet *ds, const QString &field);
 
 // Raises DataSetError for no dataset or a missing field.

@@ -201,6 +201,7 @@ QVariant cellOf(Conv conv, const char *p, unsigned long len)
     case Conv::UInt:
         return numberOf<quint64>(p, len);
     case Conv::Double:
+    case Conv::Decimal: // the dataset keeps decimals as doubles
         return numberOf<double>(p, len);
     case Conv::Date: {
         const QDate d = dateOf(p, len);
@@ -214,7 +215,6 @@ QVariant cellOf(Conv conv, const char *p, unsigned long len)
         return len > 0 && p[0] != 0;
     case Conv::Binary:
         return QString::fromLatin1(p, static_cast<qsizetype>(len));
-    case Conv::Decimal: // exact text; the dataset keeps it as its decimal type
     case Conv::Text:
         break;
     }
@@ -246,7 +246,11 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
     }
 
     ControlsOff quiet(target);
-    target.setFields(defs);
+    try {
+        target.setFields(defs); // refused while the dataset posts: nothing touched then
+    } catch (const DataSetError &) {
+        return SelectOutcome::Failed;
+    }
     try {
         QVariantList values(n);
         while (MYSQL_ROW row = mysql_fetch_row(res.get())) {

@@ -1,14 +1,12 @@
 # The MySQL service (TUniData) and its dictionary lookups, on MariaDB Connector/C.
-# Built once the pieces it stands on are in the tree (dataset, quoting, the other two
-# service interfaces).
-if(NOT (TARGET kvl_dataset AND TARGET kvl_sql AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/CommonInterface.h
-        AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/ADOConInterface.h))
+# It fills datasets, so it waits for the dataset library.
+if(NOT TARGET kvl_dataset)
     return()
 endif()
 pkg_check_modules(KVL_UNI_MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 
 list(APPEND KVL_SERVICES_SOURCES
-    UniIterface.h converterror.h
+    UniIterface.h
     UniIterfaceRealization.h UniIterfaceRealization.cpp UniDictionary.cpp UniConnect.cpp
     unistate.h unistate.cpp
     mysqlconnection.h mysqlconnection.cpp

@@ -39,6 +39,7 @@ void fill(kvl::DataSet &ds)
     qint64 id = 0;
     for (const double v : resultValues())
         ds.appendRowValues({++id, v, QVariant()});
+    ds.setLogChanges(false); // as a query fills it
 }
 
 void BM_ServicesSortAndRank(benchmark::State &state)

@@ -158,6 +158,11 @@ ColumnStore::TextRef ColumnStore::storeText(const QString &text)
     if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max())
         throw DataSetError(QStringLiteral("Text column storage is full"));
     ref.start = quint32(m_chars.size());
+    const size_t needed = m_chars.size() + size_t(text.size());
+    if (needed > m_chars.capacity()) {
+        // Grow by half rather than double: the slack counts against the memory budget.
+        m_chars.reserve(std::max<size_t>(needed, m_chars.capacity() + m_chars.capacity() / 2 + 64));
+    }
     const char16_t *begin = reinterpret_cast<const char16_t *>(text.utf16());
     m_chars.insert(m_chars.end(), begin, begin + text.size());
     return ref;
@@ -219,8 +224,7 @@ void ColumnStore::set(qsizetype row, const QVariant &value)
                 m_texts[at] = storeText(text);
             }
         }
-        if (m_deadChars > 4096 && m_deadChars > m_chars.size() / 2)
-            compactTexts();
+        maybeCompact();
         return;
     }
     }
@@ -240,6 +244,7 @@ void ColumnStore::erase(qsizetype row)
     case StorageKind::Text:
         m_deadChars += size_t(std::max<qint32>(m_texts[at].length, 0));
         m_texts.erase(m_texts.begin() + at);
+        maybeCompact();
         return;
     }
     if (!m_nulls.empty())
@@ -254,6 +259,13 @@ void ColumnStore::clear()
     m_chars = {};
     m_nulls = {};
     m_deadChars = 0;
+}
+
+void ColumnStore::maybeCompact()
+{
+    // Replaced and deleted texts leave garbage; a third of the buffer is the most it may hold.
+    if (m_deadChars > 4096 && m_deadChars * 3 > m_chars.size())
+        compactTexts();
 }
 
 void ColumnStore::compactTexts()

@@ -68,6 +68,7 @@ private:
 
     void setNull(qsizetype row, bool null);
     TextRef storeText(const QString &text);
+    void maybeCompact();
     void compactTexts();
 
     FieldType m_type;

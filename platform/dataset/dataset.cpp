@@ -16,6 +16,8 @@ DataSetError::DataSetError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {}
 
+DataSetError::~DataSetError() = default;
+
 namespace {
 
 struct IndexDef
@@ -85,6 +87,7 @@ struct DataSet::Private
     std::vector<SortKey> keys;
 
     int disabled = 0;
+    bool posting = false; // beforePost is running: the row must not move under it
 
     qsizetype rowCount() const { return qsizetype(ids.size()); }
     int visibleCount() const { return int(visible.size()); }
@@ -317,8 +320,15 @@ struct DataSet::Private
         scrolled();
     }
 
+    void refuseWhilePosting() const
+    {
+        if (posting)
+            throw DataSetError(QStringLiteral("The dataset cannot move or change while it posts"));
+    }
+
     void checkBrowseMode()
     {
+        refuseWhilePosting();
         if (state != State::Browse)
             q->post();
     }
@@ -422,6 +432,7 @@ DataSet::~DataSet() = default;
 
 void DataSet::setFields(const QList<FieldDef> &fields)
 {
+    d->refuseWhilePosting();
     d->discardPending();
     d->adoptFields(fields);
     d->resetAll();
@@ -504,6 +515,7 @@ void DataSet::appendRowValues(const QVariantList &values)
 
 void DataSet::clearRows()
 {
+    d->refuseWhilePosting();
     d->discardPending();
     for (ColumnStore &c : d->columns)
         c.clear();
@@ -637,8 +649,11 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, bool caseI
             hit = c.intAt(row) == probe.intAt(0);
         else if (c.kind() == StorageKind::Real)
             hit = c.realAt(row) == probe.realAt(0);
-        else
-            hit = c.textAt(row).compare(text, cs) == 0;
+        else {
+            // Equal texts have equal lengths, folded or not; most rows fail that cheap test.
+            const QStringView cell = c.textAt(row);
+            hit = cell.size() == text.size() && cell.compare(text, cs) == 0;
+        }
         if (hit) {
             d->bof = d->eof = false;
             d->moveTo(pos);
@@ -705,9 +720,16 @@ void DataSet::insert()
 
 void DataSet::post()
 {
-    if (d->state == State::Browse)
+    if (d->state == State::Browse || d->posting)
         return;
-    Q_EMIT beforePost();
+    d->posting = true;
+    try {
+        Q_EMIT beforePost();
+    } catch (...) {
+        d->posting = false;
+        throw;
+    }
+    d->posting = false;
     for (qsizetype c = 0; c < d->fields.size(); ++c) {
         if (!d->fields[c].nullable && !d->buffer[c].isValid())
             throw DataSetError(
@@ -733,6 +755,7 @@ void DataSet::post()
 
 void DataSet::cancel()
 {
+    d->refuseWhilePosting();
     if (d->state == State::Browse)
         return;
     if (d->state == State::Edit) {
@@ -751,6 +774,7 @@ void DataSet::cancel()
 
 void DataSet::deleteRecord()
 {
+    d->refuseWhilePosting();
     if (d->state == State::Insert) {
         cancel();
         return;
@@ -795,6 +819,7 @@ void DataSet::mergeChangeLog()
 
 void DataSet::cancelUpdates()
 {
+    d->refuseWhilePosting();
     d->discardPending();
     for (auto rec = d->log.rbegin(); rec != d->log.rend(); ++rec) {
         const qsizetype at = d->indexOfId(rec->id);
@@ -948,6 +973,7 @@ void DataSet::copyFrom(const DataSet &other)
 {
     if (&other == this)
         return;
+    d->refuseWhilePosting();
     d->discardPending();
     d->adoptFields(other.d->fields);
     d->columns = other.d->columns;

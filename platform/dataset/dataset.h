@@ -36,6 +36,7 @@ class DataSetError : public std::runtime_error
 {
 public:
     explicit DataSetError(const QString &message);
+    ~DataSetError() override; // out of line: one type identity for every library that catches it
     QString message() const { return m_message; }
 
 private:
@@ -92,7 +93,9 @@ public:
     ~DataSet() override;
     Q_DISABLE_COPY_MOVE(DataSet)
 
-    // Structure. setFields drops all rows, the filter stays, index definitions are cleared.
+    // Structure. setFields drops all rows (and a pending edit), the filter stays (switched off
+    // when it names a column that is gone), index definitions and the change log are cleared.
+    // A repeated column name (a join) gets a suffix: the second FN_ID becomes FN_ID_1.
     void setFields(const QList<FieldDef> &fields);
     const QList<FieldDef> &fields() const;
     int fieldCount() const;
@@ -102,7 +105,11 @@ public:
     Field field(int column);
 
     // Bulk filling (service GetDATA, tests, memory rows). Values are converted to the column
-    // type; an invalid QVariant is null. Leaves the cursor on the first visible row.
+    // type; an invalid QVariant is null, as is an empty text in a non-text column; a value that
+    // does not convert raises naming the field and adds nothing. The first row that becomes
+    // visible in an empty view becomes current (so a fill leaves the cursor on the first row);
+    // otherwise the cursor stays. Rows filled this way are the original data: not logged. Each
+    // row is announced to views (rowInserted): wrap large fills in disable/enableControls.
     void reserve(qsizetype rows);
     void appendRowValues(const QVariantList &values);
     void clearRows(); // keeps the columns
@@ -149,14 +156,18 @@ public:
     void cancelUpdates();
 
     // Filter: =, <>, <, <=, >, >=, AND, OR, NOT, parentheses, IS [NOT] NULL, numbers and
-    // 'quoted' texts ('' inside a text is one quote). A malformed text raises at setFilter.
+    // 'quoted' texts ('' inside a text is one quote); also [field name], TRUE/FALSE, LIKE with
+    // % and _, quoted dates 'yyyy-mm-dd'. Field names ignore case, text comparisons do not. A
+    // comparison with a null value is false (NOT of it is true). A malformed text raises at
+    // setFilter, naming the position, and the previous filter stays.
     void setFilter(const QString &expression);
     QString filter() const;
     void setFiltered(bool on);
     bool filtered() const;
 
     // Named indexes over one or more fields ("A;B"), descFields naming those sorted descending.
-    // Equal keys keep their storage order.
+    // Equal keys keep their storage order. Null sorts below every value; texts by code unit.
+    // A posted row moves to its place (views see a removal and an insertion).
     void addIndex(const QString &name, const QString &fields, const QString &descFields = {});
     void deleteIndex(const QString &name);
     void clearIndexDefs();
@@ -181,6 +192,8 @@ public:
     size_t memoryUsage() const;
 
 Q_SIGNALS:
+    // View signals come after the change is made, one row at a time, each when the view order
+    // is in that state (a view keeping its own row count adjusts it by one, as DataSetModel does).
     // Everything may have changed (structure, bulk fill, filter, index, copy).
     void reset();
     void rowInserted(int visibleIndex);

@@ -142,17 +142,20 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     DataSet *ds = d->ds;
     try {
-        ds->setRecNo(index.row() + 1);
-        if (ds->recNo() != index.row() + 1)
-            return false;
+        ds->setRecNo(index.row() + 1); // posts a pending edit of another row
+    } catch (const std::exception &) {
+        return false; // that row's edit stays pending, as its form left it
+    }
+    if (ds->recNo() != index.row() + 1)
+        return false;
+    try {
         ds->edit();
         ds->field(index.column()).setValue(value);
         ds->post();
         return true;
-    } catch (const DataSetError &) {
+    } catch (const std::exception &) {
         // A refused value or post leaves the row as it was.
-        if (ds->state() != DataSet::State::Browse)
-            ds->cancel();
+        ds->cancel();
         return false;
     }
 }

@@ -196,31 +196,32 @@ private:
     bool m_value;
 };
 
+// A run of terms joined by the same operator is one node, so a long "A OR B OR C ..." neither
+// recurses per term nor piles up stack.
 class AndOrNode final : public Node
 {
 public:
-    AndOrNode(bool isAnd, NodePtr left, NodePtr right)
-        : m_and(isAnd), m_left(std::move(left)), m_right(std::move(right))
-    {}
+    AndOrNode(bool isAnd, std::vector<NodePtr> terms) : m_and(isAnd), m_terms(std::move(terms)) {}
     void eval(const std::vector<ColumnStore> &cols, qsizetype begin, qsizetype n,
               quint8 *out) const override
     {
         std::array<quint8, blockSize> other;
-        m_left->eval(cols, begin, n, out);
-        m_right->eval(cols, begin, n, other.data());
-        if (m_and) {
-            for (qsizetype i = 0; i < n; ++i)
-                out[i] &= other[size_t(i)];
-        } else {
-            for (qsizetype i = 0; i < n; ++i)
-                out[i] |= other[size_t(i)];
+        m_terms.front()->eval(cols, begin, n, out);
+        for (size_t t = 1; t < m_terms.size(); ++t) {
+            m_terms[t]->eval(cols, begin, n, other.data());
+            if (m_and) {
+                for (qsizetype i = 0; i < n; ++i)
+                    out[i] &= other[size_t(i)];
+            } else {
+                for (qsizetype i = 0; i < n; ++i)
+                    out[i] |= other[size_t(i)];
+            }
         }
     }
 
 private:
     bool m_and;
-    NodePtr m_left;
-    NodePtr m_right;
+    std::vector<NodePtr> m_terms;
 };
 
 class NotNode final : public Node
@@ -561,22 +562,28 @@ private:
 
     NodePtr parseOr(int depth)
     {
-        NodePtr left = parseAnd(depth);
+        std::vector<NodePtr> terms;
+        terms.push_back(parseAnd(depth));
         while (peek().kind == Tok::Or) {
             take();
-            left = std::make_unique<AndOrNode>(false, std::move(left), parseAnd(depth));
+            terms.push_back(parseAnd(depth));
         }
-        return left;
+        if (terms.size() == 1)
+            return std::move(terms.front());
+        return std::make_unique<AndOrNode>(false, std::move(terms));
     }
 
     NodePtr parseAnd(int depth)
     {
-        NodePtr left = parseUnary(depth);
+        std::vector<NodePtr> terms;
+        terms.push_back(parseUnary(depth));
         while (peek().kind == Tok::And) {
             take();
-            left = std::make_unique<AndOrNode>(true, std::move(left), parseUnary(depth));
+            terms.push_back(parseUnary(depth));
         }
-        return left;
+        if (terms.size() == 1)
+            return std::move(terms.front());
+        return std::make_unique<AndOrNode>(true, std::move(terms));
     }
 
     NodePtr parseUnary(int depth)

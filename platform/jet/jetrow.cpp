@@ -59,18 +59,45 @@ void putFixed(QByteArray &row, qsizetype at, const Table &table, const Column &c
     }
 }
 
-QByteArray variableBytes(const Table &table, const Column &column, const QVariant &value)
+QString textValue(const Table &table, const Column &column, const QVariant &value)
 {
-    if (column.type != ColumnType::Text)
-        refuse(table, column, QStringLiteral("only NULL can be stored in this column"));
     if (!value.canConvert<QString>())
         refuse(table, column, QStringLiteral("not a text"));
-    const QString text = value.toString();
-    if (text.size() > column.maxChars)
-        refuse(
-            table, column,
-            QStringLiteral("%1 characters, at most %2 fit").arg(text.size()).arg(column.maxChars));
-    return encodeText(text);
+    return value.toString();
+}
+
+// A memo value kept in the row itself: its length with the in-row flag, two empty words (no
+// long value page), then the text.
+QByteArray inlineMemo(const QString &text)
+{
+    constexpr std::uint32_t InRow = 0x80000000u;
+    constexpr int MaxCompressedChars = 1024;
+    const QByteArray bytes = encodeText(text, text.size() <= MaxCompressedChars);
+    QByteArray out;
+    append32(out, std::uint32_t(bytes.size()) | InRow);
+    append32(out, 0);
+    append32(out, 0);
+    out.append(bytes);
+    return out;
+}
+
+QByteArray variableBytes(const Table &table, const Column &column, const QVariant &value)
+{
+    switch (column.type) {
+    case ColumnType::Text: {
+        const QString text = textValue(table, column, value);
+        if (text.size() > column.maxChars)
+            refuse(table, column,
+                   QStringLiteral("%1 characters, at most %2 fit")
+                       .arg(text.size())
+                       .arg(column.maxChars));
+        return encodeText(text);
+    }
+    case ColumnType::Memo:
+        return inlineMemo(textValue(table, column, value));
+    default:
+        refuse(table, column, QStringLiteral("only NULL can be stored in this column"));
+    }
 }
 
 } // namespace

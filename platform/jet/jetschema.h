@@ -11,8 +11,8 @@ namespace kvl::jet {
 inline constexpr int PageSize = 4096;
 inline constexpr int MaxTextChars = 255;
 
-// The column types the writer can store. Memo and Ole columns only ever hold NULL: they exist
-// so the catalog table has the shape readers expect.
+// The column types the writer can store. Memo texts are kept in the row, so a row with memos
+// must still fit its page; Ole columns only ever hold NULL (the catalog has them).
 enum class ColumnType : std::uint8_t
 {
     Int = 0x03,      // 16 bits

@@ -1,5 +1,6 @@
 #include "cellpanel.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 
@@ -81,11 +82,14 @@ void CellPanel::place(const Cell &cell) const
         cell.widget->setGeometry(r);
         return;
     }
-    // Editors keep their own height and sit in the middle of their cells.
+    // Editors keep their own height and sit in the middle of their cells; text editors take
+    // the cells' width, check boxes and buttons only their own.
     const int margin = 3;
-    const int h = qMin(r.height() - 2, cell.widget->sizeHint().height());
-    const int w = r.width() - 2 * margin;
-    cell.widget->setGeometry(r.left() + margin, r.top() + (r.height() - h) / 2, w, h);
+    const QSize hint = cell.widget->sizeHint();
+    const int h = qMin(r.height() - 2, hint.height());
+    const int w = qobject_cast<QAbstractButton *>(cell.widget) ? qMin(hint.width(), r.width())
+                                                               : r.width() - 2 * margin;
+    cell.widget->setGeometry(r.left() + (r.width() - w) / 2, r.top() + (r.height() - h) / 2, w, h);
 }
 
 void CellPanel::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,7 @@
 #include "choicecombobox.h"
 
+#include "guardedcall.h"
+
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -15,7 +17,7 @@ ChoiceComboBox::ChoiceComboBox(const QString &name, bool editable, QWidget *pare
         if (text == m_lastText)
             return;
         m_lastText = text;
-        Q_EMIT editValueChanged();
+        runGuarded([this] { Q_EMIT editValueChanged(); });
     });
 }
 

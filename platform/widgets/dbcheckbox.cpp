@@ -1,6 +1,7 @@
 #include "dbcheckbox.h"
 
 #include "fieldlink.h"
+#include "guardedcall.h"
 
 namespace kvl {
 
@@ -61,7 +62,7 @@ void DbCheckBox::nextCheckState()
 {
     // The click is an entered value: it shows only when the row took it.
     if (m_link->write(isChecked() ? m_unchecked : m_checked))
-        Q_EMIT editValueChanged();
+        runGuarded([this] { Q_EMIT editValueChanged(); });
 }
 
 } // namespace kvl

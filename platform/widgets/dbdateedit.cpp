@@ -1,6 +1,7 @@
 #include "dbdateedit.h"
 
 #include "fieldlink.h"
+#include "guardedcall.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -82,7 +83,7 @@ bool DbDateEdit::commit()
         return true;
     if (!m_link->write(entered))
         return false;
-    Q_EMIT editValueChanged();
+    runGuarded([this] { Q_EMIT editValueChanged(); });
     return true;
 }
 

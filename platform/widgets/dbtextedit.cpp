@@ -2,6 +2,7 @@
 
 #include "fieldlink.h"
 #include "gridmodel.h"
+#include "guardedcall.h"
 
 #include <QKeyEvent>
 #include <QValidator>
@@ -83,7 +84,7 @@ bool DbTextEdit::commit()
     }
     if (!m_link->write(text()))
         return false;
-    Q_EMIT editValueChanged();
+    runGuarded([this] { Q_EMIT editValueChanged(); });
     return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "dataset.h"
 #include "datasource.h"
-#include "dialogs.h"
+#include "guardedcall.h"
 
 #include <QWidget>
 
@@ -73,7 +73,9 @@ bool FieldLink::write(const QVariant &value)
     if (!hasRow())
         return false;
     DataSet *ds = dataSet();
-    try {
+    bool refused = false;
+    m_writing = true;
+    const bool ok = runGuarded([&] {
         Field f = ds->field(m_field);
         const QVariant old = f.value();
         QVariant entered = value;
@@ -81,25 +83,19 @@ bool FieldLink::write(const QVariant &value)
             f.type() != FieldType::Text)
             entered = QVariant();
         if (m_validator && !m_validator(old, entered)) {
-            Q_EMIT valueChanged(); // show the stored value again
-            return false;
+            refused = true;
+            return;
         }
-        m_writing = true;
         if (ds->state() == DataSet::State::Browse)
             ds->edit();
         f.setValue(entered);
         ds->post();
-        m_writing = false;
-    } catch (const DataSetError &e) {
-        m_writing = false;
-        if (ds->state() != DataSet::State::Browse)
-            ds->cancel();
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
-        Q_EMIT valueChanged();
-        return false;
-    }
-    Q_EMIT valueChanged();
-    return true;
+    });
+    m_writing = false;
+    if (!ok && ds && ds->state() != DataSet::State::Browse)
+        ds->cancel();
+    Q_EMIT valueChanged(); // shows what the row holds now
+    return ok && !refused;
 }
 
 } // namespace kvl

@@ -2,6 +2,7 @@
 list(APPEND KVL_WIDGETS_SOURCES
     datasource.h datasource.cpp
     editmask.h editmask.cpp
+    guardedcall.h guardedcall.cpp
     widgetlook.h widgetlook.cpp
     gridmodel.h gridmodel.cpp
     griddelegate.h griddelegate.cpp

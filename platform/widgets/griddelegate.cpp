@@ -5,6 +5,7 @@
 #include "editmask.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "guardedcall.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,12 +46,22 @@ class PopupComboBox final : public QComboBox
 public:
     using QComboBox::QComboBox;
     std::function<void()> onCloseUp;
+    void showPopup() override
+    {
+        m_open = true;
+        QComboBox::showPopup();
+    }
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        if (onCloseUp)
+        if (m_open && onCloseUp) {
+            m_open = false;
             onCloseUp();
+        }
     }
+
+private:
+    bool m_open = false;
 };
 
 GridColumn *columnProperty(const QObject *editor)
@@ -114,7 +125,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         QPointer<GridColumn> col = column;
         combo->onCloseUp = [col] {
             if (col)
-                Q_EMIT col->closeUp();
+                runGuarded([&] { Q_EMIT col->closeUp(); });
         };
         // A choice from the list is the entered value: write it at once.
         connect(combo, &QComboBox::activated, this, [this, combo] {

@@ -1,8 +1,9 @@
 #include "gridmodel.h"
 
 #include "dataset.h"
-#include "dialogs.h"
+#include "guardedcall.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 
@@ -32,8 +33,9 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// Group order: empty values first, numbers by value, dates by date, texts by their characters.
-bool groupValueLess(const QVariant &a, const QVariant &b)
+// Group order: empty values first, numbers by value, dates by date, texts as a Chinese reader
+// sorts them (甲 before 乙).
+bool groupValueLess(const QVariant &a, const QVariant &b, const QCollator &collator)
 {
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
@@ -43,12 +45,23 @@ bool groupValueLess(const QVariant &a, const QVariant &b)
     if (a.typeId() == b.typeId() &&
         (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime))
         return a.toDateTime() < b.toDateTime();
-    return a.toString() < b.toString();
+    return collator.compare(a.toString(), b.toString()) < 0;
 }
 
 } // namespace
 
-GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // Connected before any view, so views can tell moves caused by a change in progress.
+    auto begin = [this] { ++m_changing; };
+    auto end = [this] { --m_changing; };
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
+    connect(this, &QAbstractItemModel::modelReset, this, end);
+    connect(this, &QAbstractItemModel::rowsInserted, this, end);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, end);
+}
 
 GridModel::~GridModel() = default;
 
@@ -217,7 +230,7 @@ void GridModel::onRowChanged(int record)
         onReset(); // the row moves to another group
         return;
     }
-    const int row = m_display.indexOf(record);
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
@@ -235,6 +248,7 @@ void GridModel::rebuild()
     m_groups.clear();
     m_topGroups.clear();
     m_groupKeyOfRecord.clear();
+    m_rowOfRecord.clear();
     m_rows = 0;
     if (!m_ds)
         return;
@@ -247,6 +261,7 @@ void GridModel::rebuild()
     const int levels = int(m_grouping.size());
     const int n = m_rows;
     // Rank each record's value per level through the few distinct values of that level.
+    const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     QVector<QVector<int>> rank(levels, QVector<int>(n));
     QVector<QStringList> keyText(levels);
     for (int k = 0; k < levels; ++k) {
@@ -266,8 +281,9 @@ void GridModel::rebuild()
         }
         QVector<int> order(values.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return groupValueLess(values.at(a), values.at(b)); });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return groupValueLess(values.at(a), values.at(b), collator);
+        });
         QVector<int> position(values.size());
         QStringList texts(values.size());
         for (int p = 0; p < order.size(); ++p) {
@@ -332,6 +348,11 @@ void GridModel::layoutRows()
     m_display.reserve(m_rows + m_groups.size());
     for (int g : std::as_const(m_topGroups))
         appendGroupRows(g);
+    m_rowOfRecord.fill(-1, m_rows);
+    for (int r = 0; r < m_display.size(); ++r) {
+        if (m_display.at(r) >= 0)
+            m_rowOfRecord[m_display.at(r)] = r;
+    }
 }
 
 void GridModel::appendGroupRows(int groupId)
@@ -407,7 +428,7 @@ void GridModel::setGroupExpanded(int row, bool expanded)
         endRemoveRows();
     }
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-    Q_EMIT rebuilt();
+    Q_EMIT groupToggled();
 }
 
 void GridModel::setAllExpanded(bool expanded)
@@ -437,7 +458,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
         return -1;
     if (!isGrouped())
         return record < m_rows ? record : -1;
-    const int row = int(m_display.indexOf(record));
+    const int row = m_rowOfRecord.value(record, -1);
     if (row >= 0 || !expandToShow || record >= m_groupKeyOfRecord.size())
         return row;
     // Open every group on the record's path, outermost first.
@@ -452,7 +473,7 @@ int GridModel::rowOfRecord(int record, bool expandToShow)
             }
         }
     }
-    return int(m_display.indexOf(record));
+    return m_rowOfRecord.value(record, -1);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -558,7 +579,8 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
     if (!m_ds || field < 0 || record < 0 || record >= m_ds->recordCount() || m_readOnly ||
         column->isReadOnly())
         return false;
-    try {
+    bool refused = false;
+    const bool ok = runGuarded([&] {
         if (m_ds->recNo() != record + 1)
             m_ds->setRecNo(record + 1);
         Field f = m_ds->field(field);
@@ -569,20 +591,21 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
             f.type() != FieldType::Text)
             entered = QVariant();
         if (column->validator() && !column->validator()(old, entered)) {
-            Q_EMIT editRefused();
-            return false;
+            refused = true;
+            return;
         }
         if (m_ds->state() == DataSet::State::Browse)
             m_ds->edit();
         f.setValue(entered);
         m_ds->post();
-    } catch (const DataSetError &e) {
-        if (m_ds && m_ds->state() != DataSet::State::Browse)
-            m_ds->cancel();
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
+    });
+    if (!ok && m_ds && m_ds->state() != DataSet::State::Browse)
+        m_ds->cancel(); // the row keeps what it had
+    if (!ok || refused) {
+        Q_EMIT editRefused();
         return false;
     }
-    Q_EMIT column->editValueChanged();
+    runGuarded([column] { Q_EMIT column->editValueChanged(); });
     return true;
 }
 

@@ -40,6 +40,8 @@ public:
     void clearGrouping();
     QList<GridColumn *> groupingColumns() const { return m_grouping; }
     bool isGrouped() const { return !m_grouping.isEmpty(); }
+    // Between the begin and end of a structural change (rows or reset).
+    bool isChanging() const { return m_changing > 0; }
 
     bool isGroupRow(int row) const;
     int groupLevel(int row) const; // -1 for a data row
@@ -76,6 +78,8 @@ public:
 Q_SIGNALS:
     // Structure rebuilt (reset, regrouping, expand or collapse): the view re-applies spans.
     void rebuilt();
+    // A group opened or closed: the rows under it came or went.
+    void groupToggled();
     void editRefused();
 
 private:
@@ -107,9 +111,11 @@ private:
     QList<GridColumn *> m_grouping;
     bool m_readOnly = false;
     int m_suspended = 0;
+    int m_changing = 0;
     int m_rows = 0; // ungrouped: the dataset's record count
     // Grouped display: >= 0 a record, < 0 a group id as -(id + 1).
     QVector<int> m_display;
+    QVector<int> m_rowOfRecord; // grouped: display row of each record, -1 inside closed groups
     QVector<Group> m_groups;
     QVector<int> m_topGroups;
     QHash<QString, bool> m_expanded;     // by group path; missing means expanded

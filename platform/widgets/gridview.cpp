@@ -3,9 +3,9 @@
 #include "bandheaderview.h"
 #include "dataset.h"
 #include "datasource.h"
-#include "dialogs.h"
 #include "griddelegate.h"
 #include "gridmodel.h"
+#include "guardedcall.h"
 #include "widgetlook.h"
 
 #include <QKeyEvent>
@@ -36,6 +36,15 @@ GridView::GridView(const QString &name, QWidget *parent)
     setCornerButtonEnabled(false);
     setEmptyText(QStringLiteral("<没有数据显示>"));
     connect(m_model, &GridModel::rebuilt, this, &GridView::onModelRebuilt);
+    connect(m_model, &GridModel::groupToggled, this, &GridView::applySpans);
+    // After rows came or went, show the dataset's row again, unless the user stands on a group
+    // row (opening or closing a group leaves the focus there).
+    auto changed = [this] {
+        if (!isUpdating() && !m_model->isGroupRow(currentIndex().row()))
+            followCursor(false);
+    };
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, changed);
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (m_fitting)
             return;
@@ -89,7 +98,7 @@ void GridView::bindDataSet(DataSet *ds)
     connect(ds, &DataSet::currentChanged, this, &GridView::onDataSetCurrentChanged);
     connect(ds, &DataSet::rowRemoved, this, &GridView::recheckFocusLater);
     connect(ds, &DataSet::rowInserted, this, &GridView::recheckFocusLater);
-    followCursor();
+    followCursor(false);
     emitFocusIfChanged(); // binding focuses the dataset's current row
 }
 
@@ -294,7 +303,7 @@ void GridView::onDataSetCurrentChanged(int)
 {
     if (isUpdating() || !dataSet() || dataSet()->controlsDisabled())
         return;
-    followCursor();
+    followCursor(true); // the dataset moved: show its row even inside a closed group
     emitFocusIfChanged();
 }
 
@@ -305,7 +314,7 @@ void GridView::onModelRebuilt()
     if (isUpdating())
         return;
     m_lastFocused = -2; // new rows: the focused record is a new one even at the same place
-    followCursor();
+    followCursor(false);
     emitFocusIfChanged();
 }
 
@@ -322,13 +331,13 @@ void GridView::applySpans()
     }
 }
 
-void GridView::followCursor()
+void GridView::followCursor(bool openGroup)
 {
     DataSet *ds = dataSet();
     if (!ds)
         return;
     const int record = focusedRecord();
-    const int row = m_model->rowOfRecord(record, true);
+    const int row = m_model->rowOfRecord(record, openGroup);
     if (row < 0)
         return;
     int column = currentIndex().column();
@@ -357,18 +366,15 @@ void GridView::followCursor()
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || !current.isValid())
+    if (m_syncing || m_model->isChanging() || !current.isValid())
         return;
     DataSet *ds = dataSet();
     const int record = m_model->recordOfRow(current.row());
     if (!ds || record < 0 || record == focusedRecord())
         return;
-    try {
-        ds->setRecNo(record + 1);
-    } catch (const DataSetError &e) {
+    if (!runGuarded([&] { ds->setRecNo(record + 1); })) {
         // The row being left could not be posted: stay on it.
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
-        QTimer::singleShot(0, this, &GridView::followCursor);
+        QTimer::singleShot(0, this, [this] { followCursor(false); });
         return;
     }
     emitFocusIfChanged();
@@ -384,7 +390,7 @@ void GridView::emitFocusIfChanged()
         return;
     m_lastFocused = record;
     m_lastFocusedSet = ds;
-    Q_EMIT focusedRecordChanged(record);
+    runGuarded([&] { Q_EMIT focusedRecordChanged(record); });
 }
 
 void GridView::recheckFocusLater()
@@ -392,7 +398,7 @@ void GridView::recheckFocusLater()
     // A removed or inserted row may leave the cursor at the same index on another row.
     m_lastFocused = -2;
     QTimer::singleShot(0, this, [this] {
-        followCursor();
+        followCursor(false);
         emitFocusIfChanged();
     });
 }

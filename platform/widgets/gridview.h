@@ -95,7 +95,7 @@ private:
     void bindDataSet(DataSet *ds);
     void onDataSetCurrentChanged(int record);
     void onModelRebuilt();
-    void followCursor();
+    void followCursor(bool openGroup);
     void applyColumnLayout();
     void fitColumns();
     void emitFocusIfChanged();

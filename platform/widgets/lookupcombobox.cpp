@@ -2,7 +2,7 @@
 
 #include "dataset.h"
 #include "datasource.h"
-#include "dialogs.h"
+#include "guardedcall.h"
 
 #include <QWheelEvent>
 
@@ -18,7 +18,7 @@ LookupComboBox::LookupComboBox(const QString &name, QWidget *parent) : QComboBox
         if (m_reloading || text == m_lastText)
             return;
         m_lastText = text;
-        Q_EMIT editValueChanged();
+        runGuarded([this] { Q_EMIT editValueChanged(); });
     });
 }
 
@@ -76,11 +76,7 @@ void LookupComboBox::onChosen(int index)
     DataSet *ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds || index < 0 || index >= ds->recordCount())
         return;
-    try {
-        ds->setRecNo(index + 1);
-    } catch (const DataSetError &e) {
-        Dialogs::instance().message(QStringLiteral("提示"), e.message(), Dialogs::Icon::Warning);
-    }
+    runGuarded([&] { ds->setRecNo(index + 1); });
 }
 
 void LookupComboBox::clearChoice()

@@ -8,4 +8,5 @@ list(APPEND KVL_WIDGETS_SOURCES
     tabsheet.h tabsheet.cpp
     panelstatusbar.h panelstatusbar.cpp
     skinpackage.h skinpackage.cpp
-    skincontroller.h skincontroller.cpp)
+    skincontroller.h skincontroller.cpp
+    stylecontroller.h stylecontroller.cpp)

@@ -39,19 +39,31 @@ std::optional<SkinPackage> SkinPackage::parse(const QByteArray &json, QString *e
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     const QJsonValue skins = doc.object().value(QStringLiteral("skins"));
-    if (doc.isNull() || !skins.isArray()) {
+    if (doc.isNull() || !skins.isObject()) {
         if (error)
-            *error = doc.isNull() ? parseError.errorString()
-                                  : QStringLiteral("no list of skins in the package");
+            *error =
+                doc.isNull() ? parseError.errorString() : QStringLiteral("no skins in the package");
         return std::nullopt;
     }
+    const QJsonObject byName = skins.toObject();
+    // The offered order: "order" first, then any other skin by name.
+    QStringList names;
+    for (const QJsonValue &v : doc.object().value(QStringLiteral("order")).toArray()) {
+        if (byName.contains(v.toString()) && !names.contains(v.toString()))
+            names.append(v.toString());
+    }
+    for (const QString &name : byName.keys()) {
+        if (!names.contains(name))
+            names.append(name);
+    }
     SkinPackage package;
-    for (const QJsonValue &v : skins.toArray()) {
-        const QJsonObject o = v.toObject();
-        const QString name = o.value(QStringLiteral("name")).toString();
-        if (name.isEmpty() || package.contains(name))
-            continue;
-        package.m_skins.append({name, o.value(QStringLiteral("styleSheet")).toString()});
+    for (const QString &name : names) {
+        const QJsonValue skin = byName.value(name);
+        const QString sheet = skin.isString()
+                                  ? skin.toString()
+                                  : skin.toObject().value(QStringLiteral("styleSheet")).toString();
+        if (!name.isEmpty())
+            package.m_skins.append({name, sheet});
     }
     return package;
 }

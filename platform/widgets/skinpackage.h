@@ -12,8 +12,10 @@ namespace kvl {
 // styled control is given.
 inline const QString UserSkinName = QStringLiteral("UserSkin");
 
-// The skin package Skin/AllSkins.skinres: a JSON document of named Qt style sheets,
-//   {"skins": [{"name": "Blue", "styleSheet": "..."}, ...]}
+// The skin package Skin/AllSkins.skinres: a JSON document of named Qt style sheets and the
+// order in which the skin list offers them,
+//   {"order": ["Blue", ...], "skins": {"Blue": {"styleSheet": "..."}, ...}}
+// (a skin may also be given as the style sheet text itself).
 class SkinPackage final
 {
 public:

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConnMDB, ClosedStoreOpensAfterTheHeaderIsRestored)
 {
     writeStore(storePath(), {{QStringLiteral("库参数端口"), scrambled(QStringLiteral("3306"), 1)}});
-    const auto path = reinterpret_cast<const char16_t *>(storePath().utf16());
+    const char16_t *path = t(storePath());
     com->EncrypMDB(path);
     EXPECT_FALSE(connect());
     com->uncrypMDB(path);

@@ -11,7 +11,7 @@ using namespace kvltest;
 // kvl-mkstore run as a program, its stores read back through the store service.
 namespace {
 
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     QString err;
@@ -29,7 +29,7 @@ protected:
         setSystemFolder(systemFolder());
     }
 
-    Run mkstore(const QStringList &args, const QByteArray &input = {})
+    ToolRun mkstore(const QStringList &args, const QByteArray &input = {})
     {
         QProcess p;
         p.start(qEnvironmentVariable("KVL_APP_DIR") + QStringLiteral("/kvl-mkstore"), args);
@@ -70,7 +70,7 @@ const Pairs AllSix{{QStringLiteral("库参数服务器"), QStringLiteral("127.0.
 
 TEST_F(MkStore, NamedOptionsWriteTheSixSettings)
 {
-    const Run r = mkstore(
+    const ToolRun r = mkstore(
         {QStringLiteral("--server"), QStringLiteral("127.0.0.1"), QStringLiteral("--user"),
          QStringLiteral("kvl"), QStringLiteral("--password"), QStringLiteral("s3cret 密码"),
          QStringLiteral("--database"), QStringLiteral("kvl_meet"), QStringLiteral("--port"),
@@ -84,7 +84,7 @@ TEST_F(MkStore, SettingsFromStandardInputKeepTheirOrder)
     QByteArray lines("# demo store\n\n");
     for (auto it = AllSix.crbegin(); it != AllSix.crend(); ++it)
         lines += (it->first + u'=' + it->second + u'\n').toUtf8();
-    const Run r = mkstore({QStringLiteral("--from"), QStringLiteral("-"), storePath()}, lines);
+    const ToolRun r = mkstore({QStringLiteral("--from"), QStringLiteral("-"), storePath()}, lines);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     Pairs reversed(AllSix.crbegin(), AllSix.crend());
     EXPECT_EQ(readBack(), reversed);
@@ -92,7 +92,7 @@ TEST_F(MkStore, SettingsFromStandardInputKeepTheirOrder)
 
 TEST_F(MkStore, RawRowsAreStoredAsGiven)
 {
-    const Run r =
+    const ToolRun r =
         mkstore({QStringLiteral("--set"), QStringLiteral("库参数端口=33=06"),
                  QStringLiteral("--raw"), QStringLiteral("其他=plain=text"),
                  QStringLiteral("--raw"), QStringLiteral("库参数服务器 =as is"), storePath()});
@@ -104,8 +104,8 @@ TEST_F(MkStore, RawRowsAreStoredAsGiven)
 
 TEST_F(MkStore, ClosedStoreOpensOnlyAfterUncrypMDB)
 {
-    const Run r = mkstore({QStringLiteral("--closed"), QStringLiteral("--server"),
-                           QStringLiteral("db.local"), storePath()});
+    const ToolRun r = mkstore({QStringLiteral("--closed"), QStringLiteral("--server"),
+                               QStringLiteral("db.local"), storePath()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(connect());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("连接系统配置文件失败！")});
@@ -129,7 +129,7 @@ TEST_P(MkStoreRefuses, ExitsWithAMessageAndWritesNothing)
 {
     QStringList args = GetParam().args;
     args.replaceInStrings(QStringLiteral("@"), storePath());
-    const Run r = mkstore(args, GetParam().input);
+    const ToolRun r = mkstore(args, GetParam().input);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(GetParam().mentions))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(storePath()));

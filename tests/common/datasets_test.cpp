@@ -1,9 +1,10 @@
 #include "comfixture.h"
 #include "dataset.h"
+#include "datasource.h"
 #include "dialogs.h"
+#include "gridview.h"
 
 #include <QComboBox>
-#include <QDynamicPropertyChangeEvent>
 
 #include <optional>
 
@@ -278,33 +279,33 @@ TEST_F(ResultRows, MarkingWithoutAMarkColumnRaises)
     EXPECT_FALSE(flag);
 }
 
-// Records the focus requests a view bound to the dataset would see.
-class FocusWatcher : public QObject
+// A grid bound to the rows, as a form shows them; the focus request must reach it.
+class GridRows : public ResultRows
 {
-public:
-    explicit FocusWatcher(kvl::DataSet *ds) { ds->installEventFilter(this); }
-    QStringList requests;
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void SetUp() override
     {
-        if (event->type() == QEvent::DynamicPropertyChange) {
-            const auto *change = static_cast<QDynamicPropertyChangeEvent *>(event);
-            if (change->propertyName() == "kvlFocusField") {
-                const QVariant field = watched->property("kvlFocusField");
-                if (field.isValid())
-                    requests << field.toString();
-            }
-        }
-        return false;
+        load({1, 2, 3});
+        source.setDataSet(&ds);
+        grid.setDataSource(&source);
+        grid.addColumn(QStringLiteral("col_xm"), QStringLiteral("姓名"), QStringLiteral("FC_XM"));
+        grid.addColumn(QStringLiteral("col_cj"), QStringLiteral("成绩"), QStringLiteral("FD_BSCJ"));
+        grid.addColumn(QStringLiteral("col_mc"), QStringLiteral("名次"),
+                       QStringLiteral("FN_BS_MC"));
+        grid.show();
+        ds.first();
     }
+    QString focusedField() const
+    {
+        return grid.focusedColumn() ? grid.focusedColumn()->fieldName() : QString();
+    }
+
+    kvl::DataSource source;
+    kvl::GridView grid{QStringLiteral("cxGrid1DBTableView1")};
 };
 
-TEST_F(ResultRows, AGridEditKeepsTheTypedValuesAndMarksTheRow)
+TEST_F(GridRows, AGridEditKeepsTheTypedValuesAndMarksTheRow)
 {
-    load({1, 2});
-    FocusWatcher watcher(&ds);
-    ds.first();
     ds.edit();
     ds.field(QStringLiteral("FC_XM")).setAsString(QStringLiteral("改名"));
     com->GridEditChanged(&ds, u"FC_XM");
@@ -313,33 +314,40 @@ TEST_F(ResultRows, AGridEditKeepsTheTypedValuesAndMarksTheRow)
     ds.cancel(); // the typed name was posted before the mark
     EXPECT_EQ(ds.valueAt(0, 3).toString(), QStringLiteral("改名"));
     EXPECT_EQ(ds.valueAt(0, 2).toInt(), 0);
-    EXPECT_EQ(watcher.requests, QStringList{QStringLiteral("FC_XM")});
+    EXPECT_EQ(focusedField(), QStringLiteral("FC_XM"));
 }
 
-TEST_F(ResultRows, AGridEditOnAMarkedRowOnlyAsksForFocus)
+TEST_F(GridRows, AGridEditOnAMarkedRowOnlyMovesTheFocus)
 {
-    load({1});
-    ds.first();
+    ds.next();
     ds.edit();
     ds.field(QStringLiteral("gridmark")).setValue(1);
     ds.post();
-    FocusWatcher watcher(&ds);
-    com->GridEditChanged(&ds, u"FD_BSCJ");
     com->GridEditChanged(&ds, u"FD_BSCJ");
     EXPECT_EQ(ds.state(), kvl::DataSet::State::Browse);
-    EXPECT_EQ(watcher.requests,
-              (QStringList{QStringLiteral("FD_BSCJ"), QStringLiteral("FD_BSCJ")}));
+    EXPECT_EQ(focusedField(), QStringLiteral("FD_BSCJ"));
+    EXPECT_EQ(grid.focusedRecord(), 1);
+    com->GridEditChanged(&ds, u"FN_BS_MC");
+    EXPECT_EQ(focusedField(), QStringLiteral("FN_BS_MC"));
+    EXPECT_EQ(grid.focusedRecord(), 1);
 }
 
-TEST_F(ResultRows, AGridEditOnAMissingFieldRaisesBeforeChangingAnything)
+TEST_F(GridRows, AFieldNoControlShowsIsMarkedWithoutAFocusMove)
 {
-    load({1});
-    ds.first();
-    FocusWatcher watcher(&ds);
+    com->GridEditChanged(&ds, u"FC_XM");
+    ASSERT_EQ(focusedField(), QStringLiteral("FC_XM"));
+    ds.post();
+    ds.next();
+    com->GridEditChanged(&ds, u"gridmark");
+    EXPECT_EQ(focusedField(), QStringLiteral("FC_XM"));
+    EXPECT_EQ(ds.field(QStringLiteral("gridmark")).asInteger(), 1);
+}
+
+TEST_F(GridRows, AGridEditOnAMissingFieldRaisesBeforeChangingAnything)
+{
     EXPECT_THROW(com->GridEditChanged(&ds, u"FC_NONE"), kvl::DataSetError);
     EXPECT_EQ(ds.state(), kvl::DataSet::State::Browse);
     EXPECT_EQ(ds.valueAt(0, 2).toInt(), 0);
-    EXPECT_TRUE(watcher.requests.isEmpty());
 }
 
 // Filling a combo box.

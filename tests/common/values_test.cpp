@@ -208,3 +208,40 @@ TEST_F(ComTest, AWindowNeverSetRaisesInsteadOfOpeningRegistration)
 }
 
 } // namespace
+
+namespace {
+
+// The date value that crosses the interfaces, both ways.
+struct DateValueCase
+{
+    QDateTime when;
+    double value;
+};
+
+std::ostream &operator<<(std::ostream &os, const DateValueCase &c)
+{
+    return os << c.when.toString(Qt::ISODateWithMs).toStdString();
+}
+
+class DateValueTest : public testing::TestWithParam<DateValueCase>
+{
+};
+
+TEST_P(DateValueTest, CountsDaysWithTheTimeAsFraction)
+{
+    EXPECT_DOUBLE_EQ(kvl::toDateValue(GetParam().when), GetParam().value);
+    EXPECT_EQ(kvl::fromDateValue(GetParam().value), GetParam().when);
+    EXPECT_EQ(kvl::dateOfValue(GetParam().value), GetParam().when.date());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DateValueTest,
+    testing::Values(DateValueCase{QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+                    DateValueCase{QDateTime(QDate(1899, 12, 31), QTime(6, 0)), 1.25},
+                    DateValueCase{QDateTime(QDate(1899, 12, 29), QTime(6, 0)), -1.25},
+                    DateValueCase{QDateTime(QDate(2013, 9, 11), QTime(0, 0)), 41528.0},
+                    DateValueCase{QDateTime(QDate(2013, 9, 10), QTime(18, 0)), 41527.75},
+                    DateValueCase{QDateTime(QDate(2013, 9, 10), QTime(23, 59, 59, 500)),
+                                  41527.0 + 86399.5 / 86400.0}));
+
+} // namespace

@@ -133,6 +133,20 @@ private Q_SLOTS:
         QCOMPARE(m_ds->valueAt(2, 1).toString(), QStringLiteral("Wu"));
     }
 
+    void pendingEditElsewhereThatCannotPost()
+    {
+        m_ds->setRecNo(1);
+        m_ds->edit();
+        m_ds->field("FN_ID").clear(); // required: this edit cannot post
+        QVERIFY(!m_model->setData(m_model->index(3, 1), QStringLiteral("x")));
+        QCOMPARE(m_ds->state(), DataSet::State::Edit);
+        QCOMPARE(m_ds->recNo(), 1);
+        QCOMPARE(m_ds->valueAt(3, 1).toString(), QStringLiteral("Zhao"));
+        QVERIFY(!m_model->data(m_model->index(0, 0)).isValid()); // the pending value shows
+        m_ds->cancel();
+        QCOMPARE(m_model->data(m_model->index(0, 0)).toString(), QStringLiteral("1"));
+    }
+
     void rowChangesReachTheView()
     {
         QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
@@ -155,6 +169,27 @@ private Q_SLOTS:
         QVERIFY(m_model->setData(m_model->index(4, 2), 99.0)); // moves to the top
         QCOMPARE(m_model->data(m_model->index(0, 2)).toString(), QStringLiteral("99"));
         QCOMPARE(m_model->currentRow(), 0);
+    }
+
+    void filteredAndIndexedViewsStayConsistent()
+    {
+        m_ds->setFilter("FD_BSCJ < 13");
+        m_ds->setFiltered(true);
+        m_ds->addIndex("D", "FD_BSCJ", "FD_BSCJ");
+        m_ds->setIndexName("D");
+        QCOMPARE(m_model->rowCount(), 3); // 12, 11, 10
+        m_ds->appendRowValues({6, "Sun", 11.5});
+        m_ds->appendRowValues({7, "Ma", 30.0}); // filtered out
+        QCOMPARE(m_model->rowCount(), 4);
+        QCOMPARE(m_model->data(m_model->index(1, 1)).toString(), QStringLiteral("Sun"));
+        // An edit that leaves the filter takes the row out of the view.
+        QVERIFY(m_model->setData(m_model->index(0, 2), 50.0));
+        QCOMPARE(m_model->rowCount(), 3);
+        QCOMPARE(m_model->data(m_model->index(0, 1)).toString(), QStringLiteral("Sun"));
+        QCOMPARE(m_model->currentRow(), 0);
+        m_ds->setFiltered(false);
+        QCOMPARE(m_model->rowCount(), 7);
+        QCOMPARE(m_model->data(m_model->index(0, 2)).toString(), QStringLiteral("50"));
     }
 
     void bulkWorkWhileDisabled()

@@ -272,3 +272,73 @@ TEST(DataSetEditing, UndoSurvivesUnloggedRowChanges)
 }
 
 } // namespace
+
+namespace {
+
+// What a beforePost hook may not do: the row being posted must stay where it is.
+using Hook = void (*)(DataSet &);
+
+struct HookCase
+{
+    const char *label;
+    Hook hook;
+};
+
+class DataSetPostHook : public ::testing::TestWithParam<HookCase>
+{
+};
+
+TEST_P(DataSetPostHook, MovingOrRefillingInsideBeforePostIsRefused)
+{
+    DataSet ds;
+    fillSample(ds);
+    bool armed = true;
+    QObject::connect(&ds, &DataSet::beforePost, [&] {
+        if (armed)
+            GetParam().hook(ds);
+    });
+    ds.setRecNo(2);
+    ds.edit();
+    ds.field("FC_NAME").setAsString("edited");
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), State::Edit);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.rowCountAll(), 6);
+    armed = false;
+    ds.post();
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), "edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetPostHook,
+    ::testing::Values(HookCase{"next", [](DataSet &ds) { ds.next(); }},
+                      HookCase{"locate", [](DataSet &ds) { ds.locate("FN_ID", 5); }},
+                      HookCase{"cancel", [](DataSet &ds) { ds.cancel(); }},
+                      HookCase{"delete", [](DataSet &ds) { ds.deleteRecord(); }},
+                      HookCase{"clear", [](DataSet &ds) { ds.clearRows(); }},
+                      HookCase{"refill", [](DataSet &ds) { fillSample(ds); }},
+                      HookCase{"undo", [](DataSet &ds) { ds.cancelUpdates(); }},
+                      HookCase{"filter", [](DataSet &ds) { ds.setFilter("FN_ID = 1"); }},
+                      HookCase{"copy",
+                               [](DataSet &ds) {
+                                   DataSet other;
+                                   ds.copyFrom(other);
+                               }}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(DataSetPostHook, BeforePostMayFillFields)
+{
+    DataSet ds;
+    fillSample(ds);
+    QObject::connect(&ds, &DataSet::beforePost, [&ds] {
+        ds.field("gridmark").setValue(1);
+        ds.post(); // a nested post is a no-op
+    });
+    ds.append();
+    ds.field("FN_ID").setValue(7);
+    ds.post();
+    EXPECT_EQ(ds.valueAt(6, 5).toInt(), 1);
+    EXPECT_EQ(ds.state(), State::Browse);
+}
+
+} // namespace

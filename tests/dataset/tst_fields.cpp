@@ -191,3 +191,18 @@ TEST(DataSetFields, RawAccessByPhysicalRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataSetFields, HandleOfAColumnThatIsGoneRaises)
+{
+    DataSet ds;
+    kvltest::fillSample(ds);
+    const kvl::Field birth = ds.field("FD_CSRQ");
+    ds.setFields({{"A", FieldType::Int64}});
+    EXPECT_THROW(birth.value(), DataSetError);
+    EXPECT_THROW(birth.name(), DataSetError);
+    EXPECT_THROW(birth.setValue(1), DataSetError);
+}
+
+} // namespace

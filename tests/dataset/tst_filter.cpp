@@ -124,6 +124,20 @@ TEST(DataSetFilter, DeepNestingIsAnErrorNotACrash)
     EXPECT_THROW(ds.setFilter(deep), DataSetError);
 }
 
+TEST(DataSetFilter, LongChainsOfTermsWork)
+{
+    DataSet ds;
+    fillSample(ds);
+    QStringList terms;
+    for (int i = 0; i < 20000; ++i)
+        terms << QStringLiteral("FN_ID = %1").arg(i % 2 ? 3 : 100 + i);
+    ds.setFilter(terms.join(QStringLiteral(" OR ")));
+    ds.setFiltered(true);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{3}));
+    ds.setFilter(terms.join(QStringLiteral(" AND ")));
+    EXPECT_TRUE(ds.isEmpty());
+}
+
 TEST(DataSetFilter, ExpressionWaitsUntilSwitchedOn)
 {
     DataSet ds;
@@ -195,5 +209,44 @@ TEST(DataSetFilter, NewColumnsWithoutTheFilterFieldSwitchItOff)
     EXPECT_FALSE(ds.filtered());
     EXPECT_EQ(ds.filter(), "FD_BSCJ > 11");
 }
+
+} // namespace
+
+namespace {
+
+struct TimeFilterCase
+{
+    const char *expression;
+    std::vector<qint64> ids;
+};
+
+class DataSetTimeFilter : public ::testing::TestWithParam<TimeFilterCase>
+{
+};
+
+// Date-times compare as wall-clock values, decimals as numbers.
+TEST_P(DataSetTimeFilter, ComparesTimesAndDecimals)
+{
+    DataSet ds;
+    ds.setFields({{"FN_ID", kvl::FieldType::Int64},
+                  {"FD_TIME", kvl::FieldType::DateTime},
+                  {"FD_AMOUNT", kvl::FieldType::Decimal}});
+    ds.appendRowValues({1, "2013-09-10 23:59:00", "12.50"});
+    ds.appendRowValues({2, "2013-09-11 00:00:00", "-3"});
+    ds.appendRowValues({3, "2013-09-11 08:30:15", QVariant()});
+    ds.setFilter(QString::fromUtf8(GetParam().expression));
+    ds.setFiltered(true);
+    EXPECT_EQ(visibleIds(ds), GetParam().ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetTimeFilter,
+    ::testing::Values(TimeFilterCase{"FD_TIME >= '2013-09-11'", {2, 3}},
+                      TimeFilterCase{"FD_TIME < '2013-09-11 00:00:00'", {1}},
+                      TimeFilterCase{"FD_TIME = '2013-09-11T08:30:15'", {3}},
+                      TimeFilterCase{"FD_TIME > '2013-09-11 08:30'", {3}},
+                      TimeFilterCase{"FD_AMOUNT > 0", {1}}, TimeFilterCase{"FD_AMOUNT = 12.5", {1}},
+                      TimeFilterCase{"FD_AMOUNT <= '-3'", {2}},
+                      TimeFilterCase{"FD_AMOUNT IS NULL OR FD_AMOUNT < 0", {2, 3}}));
 
 } // namespace

@@ -180,3 +180,83 @@ TEST(DataSetSignals, HooksKeepFiringWhileDisabled)
 }
 
 } // namespace
+
+namespace {
+
+// A posted row that changes place is announced where it leaves and where it lands; one that
+// leaves the filter only where it leaves.
+struct MoveSignalCase
+{
+    const char *label;
+    bool withFilter;
+    double newResult;
+    std::vector<int> removed;
+    std::vector<int> inserted;
+    int changed; // rowChanged after the post, -1 for none
+};
+
+class DataSetMoveSignals : public ::testing::TestWithParam<MoveSignalCase>
+{
+};
+
+TEST_P(DataSetMoveSignals, PostAnnouncesTheMove)
+{
+    const MoveSignalCase &c = GetParam();
+    DataSet ds;
+    fillSample(ds);
+    ds.addIndex("D", "FD_BSCJ", "FD_BSCJ"); // 5, 1, 3, 2, 6, 4
+    ds.setIndexName("D");
+    if (c.withFilter) {
+        ds.setFilter("FD_BSCJ < 20");
+        ds.setFiltered(true); // 5, 1, 3, 2, 6
+    }
+    ds.setRecNo(2); // id 1
+    ds.edit();
+    ds.field("FD_BSCJ").setValue(c.newResult);
+    Spies s(ds);
+    ds.post();
+    std::vector<int> removed, inserted;
+    for (const auto &args : s.removed)
+        removed.push_back(args.at(0).toInt());
+    for (const auto &args : s.inserted)
+        inserted.push_back(args.at(0).toInt());
+    EXPECT_EQ(removed, c.removed);
+    EXPECT_EQ(inserted, c.inserted);
+    if (c.changed >= 0) {
+        ASSERT_EQ(s.changed.count(), 1);
+        EXPECT_EQ(s.changed.at(0).at(0).toInt(), c.changed);
+    } else {
+        EXPECT_EQ(s.changed.count(), 0);
+    }
+    EXPECT_EQ(s.current.isEmpty(), c.removed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetMoveSignals,
+    ::testing::Values(MoveSignalCase{"stays", false, 13.0, {}, {}, 1},
+                      MoveSignalCase{"to_top", false, 16.0, {1}, {0}, -1},
+                      MoveSignalCase{"to_bottom", false, 1.0, {1}, {4}, -1},
+                      MoveSignalCase{"equal_key_orders_by_storage", false, 15.25, {1}, {0}, -1},
+                      MoveSignalCase{"leaves_filter", true, 25.0, {1}, {}, -1}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(DataSetSignals, RefillDiscardsAPendingInsert)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.append();
+    ds.field("FN_ID").setValue(70);
+    QSignalSpy state(&ds, &DataSet::stateChanged);
+    ds.clearRows();
+    EXPECT_EQ(ds.state(), DataSet::State::Browse);
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_EQ(ds.fieldCount(), 6);
+    EXPECT_EQ(ds.rowCountAll(), 0);
+    fillSample(ds);
+    ds.append();
+    ds.emptyDataSet();
+    EXPECT_EQ(ds.rowCountAll(), 0);
+    EXPECT_TRUE(ds.eof());
+}
+
+} // namespace

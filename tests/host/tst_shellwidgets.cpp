@@ -5,6 +5,7 @@
 #include "ribbontab.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
+#include "stylecontroller.h"
 #include "tabsheet.h"
 
 #include <QAction>
@@ -57,6 +58,7 @@ private slots:
     void ribbonGroupButtons();
     void pageControl();
     void statusBarPanels();
+    void styleControllerFont();
 };
 
 void ShellWidgetsTest::initTestCase()
@@ -70,17 +72,20 @@ void ShellWidgetsTest::parsePackage_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("two skins") << QByteArray(R"({"skins":[{"name":"Blue","styleSheet":"a"},)"
-                                             R"({"name":"Black","styleSheet":"b"}]})")
-                               << true << QStringList{"Blue", "Black"};
-    QTest::newRow("duplicate keeps the first")
-        << QByteArray(R"({"skins":[{"name":"Blue","styleSheet":"a"},)"
-                      R"({"name":"Blue","styleSheet":"b"}]})")
-        << true << QStringList{"Blue"};
-    QTest::newRow("nameless entry skipped")
-        << QByteArray(R"({"skins":[{"styleSheet":"a"},{"name":"蓝色","styleSheet":""}]})") << true
-        << QStringList{"蓝色"};
-    QTest::newRow("empty list") << QByteArray(R"({"skins":[]})") << true << QStringList{};
+    QTest::newRow("in the given order")
+        << QByteArray(R"({"order":["Blue","Black"],"skins":{"Black":{"styleSheet":"b"},)"
+                      R"("Blue":{"styleSheet":"a"}}})")
+        << true << QStringList{"Blue", "Black"};
+    QTest::newRow("unlisted ones after the listed")
+        << QByteArray(R"({"order":["Silver","Gone"],"skins":{"Black":"b","Blue":"a",)"
+                      R"("Silver":"s"}})")
+        << true << QStringList{"Silver", "Black", "Blue"};
+    QTest::newRow("no order: by name")
+        << QByteArray(R"({"skins":{"蓝色":{"styleSheet":""},"Black":"b"}})") << true
+        << QStringList{"Black", "蓝色"};
+    QTest::newRow("no skins") << QByteArray(R"({"skins":{}})") << true << QStringList{};
+    QTest::newRow("skins not named")
+        << QByteArray(R"({"skins":["Blue"]})") << false << QStringList{};
     QTest::newRow("no skins key") << QByteArray(R"({"other":1})") << false << QStringList{};
     QTest::newRow("not json") << QByteArray("QWidget { color: red; }") << false << QStringList{};
     QTest::newRow("empty file") << QByteArray() << false << QStringList{};
@@ -129,12 +134,12 @@ void ShellWidgetsTest::userSkinSlot_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("present") << QByteArray(R"({"skins":[{"name":"Blue","styleSheet":"B"}]})")
-                             << "Blue" << true;
-    QTest::newRow("case differs") << QByteArray(R"({"skins":[{"name":"Blue","styleSheet":"B"}]})")
+    QTest::newRow("present") << QByteArray(R"({"skins":{"Blue":{"styleSheet":"B"}}})") << "Blue"
+                             << true;
+    QTest::newRow("case differs") << QByteArray(R"({"skins":{"Blue":{"styleSheet":"B"}}})")
                                   << "blue" << false;
-    QTest::newRow("lacking") << QByteArray(R"({"skins":[{"name":"Blue","styleSheet":"B"}]})")
-                             << "Black" << false;
+    QTest::newRow("lacking") << QByteArray(R"({"skins":{"Blue":{"styleSheet":"B"}}})") << "Black"
+                             << false;
     QTest::newRow("broken package") << QByteArray("{") << "Blue" << false;
     QTest::newRow("missing file") << QByteArray() << "Blue" << false;
 }
@@ -145,8 +150,7 @@ void ShellWidgetsTest::userSkinSlot()
     QFETCH(QString, name);
     QFETCH(bool, loaded);
     QTemporaryDir dir;
-    const QString before =
-        writeFile(dir, "before.skinres", R"({"skins":[{"name":"Old","styleSheet":"OLD"}]})");
+    const QString before = writeFile(dir, "before.skinres", R"({"skins":{"Old":"OLD"}})");
     QVERIFY(kvl::SkinPackage::loadUserSkin(before, "Old"));
     const QString path =
         json.isEmpty() ? dir.filePath("missing.skinres") : writeFile(dir, "p.skinres", json);
@@ -175,9 +179,8 @@ void ShellWidgetsTest::skinController()
     QFETCH(bool, applied);
     QTemporaryDir dir;
     const QString sheet = "QWidget { color: #123456; }";
-    const QString path = writeFile(dir, "p.skinres",
-                                   QByteArray(R"({"skins":[{"name":"Blue","styleSheet":")") +
-                                       sheet.toUtf8() + "\"}]}");
+    const QString path =
+        writeFile(dir, "p.skinres", QByteArray(R"({"skins":{"Blue":")") + sheet.toUtf8() + "\"}}");
     QVERIFY(kvl::SkinPackage::loadUserSkin(path, "Blue"));
     QWidget window;
     window.setStyleSheet("QWidget { color: red; }");
@@ -303,6 +306,25 @@ void ShellWidgetsTest::statusBarPanels()
     QCOMPARE(bar.panelText(3), QStringLiteral(" 信息:欢迎使用本系统！"));
     QCOMPARE(bar.panelText(4), QString());
     QCOMPARE(bar.panel(4), nullptr);
+}
+
+void ShellWidgetsTest::styleControllerFont()
+{
+    kvl::StyleController style;
+    QLabel before;
+    const int ownSize = before.font().pointSize();
+    style.addControl(&before);
+    QCOMPARE(before.font().pointSize(), ownSize); // size 0 leaves the control alone
+    style.setFontSize(14);
+    QCOMPARE(before.font().pointSize(), 14);
+    {
+        QLabel gone;
+        style.addControl(&gone);
+        QCOMPARE(gone.font().pointSize(), 14);
+    }
+    style.setFontSize(9); // a destroyed control is skipped
+    QCOMPARE(before.font().pointSize(), 9);
+    QCOMPARE(style.controls().size(), 1);
 }
 
 QTEST_MAIN(ShellWidgetsTest)

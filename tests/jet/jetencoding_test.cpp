@@ -102,6 +102,20 @@ INSTANTIATE_TEST_SUITE_P(Jet, EncodeRow,
                                                "0800"
                                                "0200"
                                                "02"},
+                                           RowCase{"MemoInRow",
+                                                   {7, QVariant(), -2, QStringLiteral("abc")},
+                                                   "0400"
+                                                   "07000000"
+                                                   "feff"
+                                                   "05000080"
+                                                   "00000000"
+                                                   "00000000"
+                                                   "fffe616263"
+                                                   "1900"
+                                                   "0800"
+                                                   "0800"
+                                                   "0200"
+                                                   "0d"},
                                            RowCase{"NegativeLong",
                                                    {-1, QVariant(), 32767, QVariant()},
                                                    "0400"
@@ -136,12 +150,25 @@ TEST_P(RefusedRow, RaisesNamingTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Jet, RefusedRow,
-    ::testing::Values(BadRow{"TooFewValues", {1, QStringLiteral("a")}},
-                      BadRow{"TextTooLong", {1, QString(11, u'x'), 1, QVariant()}},
-                      BadRow{"IntOutOfRange", {1, QVariant(), 40000, QVariant()}},
-                      BadRow{"LongNotANumber", {QStringLiteral("x"), QVariant(), 1, QVariant()}},
-                      BadRow{"MemoValue", {1, QVariant(), 1, QStringLiteral("memo")}}),
+    ::testing::Values(
+        BadRow{"TooFewValues", {1, QStringLiteral("a")}},
+        BadRow{"TextTooLong", {1, QString(11, u'x'), 1, QVariant()}},
+        BadRow{"IntOutOfRange", {1, QVariant(), 40000, QVariant()}},
+        BadRow{"LongNotANumber", {QStringLiteral("x"), QVariant(), 1, QVariant()}},
+        BadRow{"MemoNotAText", {1, QVariant(), 1, QVariant::fromValue(QList<int>{1})}},
+        BadRow{"MemoLargerThanAPage", {1, QVariant(), 1, QString(2100, QChar(0x4E2D))}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EncodeRow, OleHoldsOnlyNull)
+{
+    const Table t{QStringLiteral("T"), {{QStringLiteral("O"), ColumnType::Ole}}, {}};
+    EXPECT_THROW(encodeRow(t, {QStringLiteral("x")}), JetError);
+    EXPECT_EQ(encodeRow(t, {QVariant()}).toHex(), QByteArray("0100"
+                                                             "0200"
+                                                             "0200"
+                                                             "0100"
+                                                             "00"));
+}
 
 TEST(EncodeRow, RowLargerThanAPageIsRefused)
 {

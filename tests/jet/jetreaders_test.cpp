@@ -175,6 +175,22 @@ TEST(StoreFile, ManyRowsSpanSeveralDataPages)
     EXPECT_EQ(QFile(path).size() % PageSize, 0);
 }
 
+// A usage map of the minimum size covers 512 pages; a longer table needs a longer map.
+TEST(StoreFile, TableBeyondTheSmallestUsageMapReadsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.DAT"));
+    const Pairs rows = manyRows(5000, 200);
+    writeDatabase(path, {settingsTable(rows)});
+    EXPECT_GT(QFile(path).size() / PageSize, 512);
+    const auto exported = exportTable(path, QStringLiteral("XTCS"));
+    ASSERT_EQ(exported.size(), rows.size() + 1);
+    EXPECT_EQ(exported.last(), (QStringList{rows.last().first, rows.last().second}));
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->select(QStringLiteral("select * from XTCS")).rows.size(), rows.size());
+}
+
 TEST(StoreFile, NullsAndTypedColumnsReachMdbExport)
 {
     QTemporaryDir dir;
@@ -204,7 +220,57 @@ TEST(StoreFile, NullsAndTypedColumnsReachMdbExport)
               (QList<QVariantList>{{QStringLiteral("k"), QStringLiteral("v")}}));
 }
 
-TEST(StoreFile, TablesListedByMdbTablesOrder)
+TEST(StoreFile, DatesReachBothReaders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dates.mdb"));
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    Table t{
+        QStringLiteral("D"),
+        {{QStringLiteral("W"), ColumnType::DateTime}, {QStringLiteral("X"), ColumnType::DateTime}},
+        {{when, 45000.5}}};
+    writeDatabase(path, {t});
+    const auto rows = splitRows(
+        run("KVL_MDB_EXPORT",
+            {QStringLiteral("-Q"), QStringLiteral("-H"), QStringLiteral("-T"),
+             QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("-d"), QString(QChar(FieldSep)),
+             QStringLiteral("-R"), QString(QChar(RowSep)), path, QStringLiteral("D")}));
+    EXPECT_EQ(rows, (QList<QStringList>{{QStringLiteral("2024-05-06 07:08:09"),
+                                         QStringLiteral("2023-03-15 12:00:00")}}));
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    const QueryResult r = reader->select(QStringLiteral("select * from D"));
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_EQ(r.columns[0].type, ResultType::DateTime);
+    EXPECT_EQ(r.rows[0][0].toDateTime(), when);
+    EXPECT_EQ(r.rows[0][1].toDateTime(), QDateTime(QDate(2023, 3, 15), QTime(12, 0)));
+}
+
+TEST(StoreFile, MemoTextsLongerThanATextColumnRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("memo.mdb"));
+    const QStringList texts{QString(1900, u'a'), QString(1024, u'b'), QString(1500, QChar(u'长')),
+                            QStringLiteral("short 中"), QString()};
+    Table t{
+        QStringLiteral("M"), {{QStringLiteral("K")}, {QStringLiteral("V"), ColumnType::Memo}}, {}};
+    for (const QString &text : texts)
+        t.rows.append({QString::number(t.rows.size()), text});
+    writeDatabase(path, {t});
+    const auto rows = exportTable(path, QStringLiteral("M"));
+    ASSERT_EQ(rows.size(), texts.size() + 1);
+    auto reader = MdbReader::open(path);
+    ASSERT_TRUE(reader);
+    const QueryResult r = reader->select(QStringLiteral("select * from M"));
+    ASSERT_EQ(r.rows.size(), texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString shown = texts[i].isEmpty() ? QString(QChar(NullMark)) : texts[i];
+        EXPECT_EQ(rows[i + 1][1], shown) << i;
+        EXPECT_EQ(r.rows[i][1].toString(), texts[i]) << i;
+    }
+}
+
+TEST(StoreFile, SecondUserTableReads)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("two.mdb"));

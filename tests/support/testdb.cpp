@@ -83,12 +83,17 @@ DbSettings dbSettings()
     return s;
 }
 
-QString schemaPath()
+QString sourcePath(const QString &relative)
 {
     QString dir = qEnvironmentVariable("KVL_SOURCE_DIR");
     if (dir.isEmpty())
         dir = QStringLiteral(KVL_TESTDB_SOURCE_DIR);
-    return QDir(dir).filePath(QStringLiteral("db/schema.sql"));
+    return QDir(dir).filePath(relative);
+}
+
+QString schemaPath()
+{
+    return sourcePath(QStringLiteral("db/schema.sql"));
 }
 
 TestDb::TestDb(const QString &database) : m_settings(dbSettings())
@@ -97,10 +102,16 @@ TestDb::TestDb(const QString &database) : m_settings(dbSettings())
         checkName(database);
         m_settings.database = database;
     }
+    // The library's global set-up is not thread-safe; do it once, before any connection.
+    static const bool libraryReady = mysql_library_init(0, nullptr, nullptr) == 0;
+    if (!libraryReady)
+        fail(QStringLiteral("mysql_library_init failed"));
     m_conn = mysql_init(nullptr);
     if (!m_conn)
         fail(QStringLiteral("mysql_init failed"));
     mysql_options(m_conn, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const unsigned int timeoutSeconds = 30;
+    mysql_options(m_conn, MYSQL_OPT_CONNECT_TIMEOUT, &timeoutSeconds);
     const QByteArray host = m_settings.host.toUtf8(), user = m_settings.user.toUtf8(),
                      password = m_settings.password.toUtf8(), db = m_settings.database.toUtf8();
     if (!mysql_real_connect(m_conn, host.constData(), user.constData(), password.constData(),
@@ -124,6 +135,11 @@ TestDb::~TestDb()
 
 DbSettings TestDb::freshDatabase(const QString &name)
 {
+    return freshDatabase(name, {});
+}
+
+DbSettings TestDb::freshDatabase(const QString &name, const QStringList &sqlFiles)
+{
     checkName(name);
     {
         TestDb admin;
@@ -133,7 +149,9 @@ DbSettings TestDb::freshDatabase(const QString &name)
                 .arg(name));
     }
     TestDb db(name);
-    db.execScript(readText(schemaPath()));
+    db.execFile(schemaPath());
+    for (const QString &file : sqlFiles)
+        db.execFile(sourcePath(file));
     return db.settings();
 }
 
@@ -167,6 +185,15 @@ void TestDb::execScript(const QString &sqlText)
     mysql_set_server_option(m_conn, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
     if (!error.isEmpty())
         fail(QStringLiteral("%1 in script: %2").arg(error, shortened(sqlText)));
+}
+
+void TestDb::execFile(const QString &path)
+{
+    try {
+        execScript(readText(path));
+    } catch (const std::runtime_error &e) {
+        fail(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(e.what())));
+    }
 }
 
 std::vector<Row> TestDb::query(const QString &sql)

@@ -24,8 +24,9 @@ struct DbSettings
 // Reads the settings the fixture wrote (the file named by KVL_TEST_DB).
 DbSettings dbSettings();
 
-// db/schema.sql of the source tree (KVL_SOURCE_DIR, else the tree this helper was built from).
-QString schemaPath();
+// A file of the source tree (KVL_SOURCE_DIR, else the tree this helper was built from).
+QString sourcePath(const QString &relative);
+QString schemaPath(); // db/schema.sql
 
 using Row = std::vector<std::optional<QString>>; // nullopt is SQL NULL
 
@@ -41,9 +42,12 @@ public:
     // A database of its own for one test program (dropped and made anew, schema loaded), so
     // test programs running side by side never see each other's rows. Returns its settings.
     static DbSettings freshDatabase(const QString &name);
+    // The same, then the SQL files given (paths relative to the source tree, e.g. "db/demo.sql").
+    static DbSettings freshDatabase(const QString &name, const QStringList &sqlFiles);
 
     void exec(const QString &sql);           // throws std::runtime_error with the server's message
     void execScript(const QString &sqlText); // several statements separated by ";"
+    void execFile(const QString &path);      // a script file, UTF-8
     std::vector<Row> query(const QString &sql);        // throws on error
     std::optional<QString> scalar(const QString &sql); // first column of the first row
     qint64 count(const QString &sql);                  // scalar as a number

@@ -181,17 +181,30 @@ TEST_F(UniService, GetDataKeepsAliasesRowOrderAndFirstRow)
 {
     DataSet ds;
     ASSERT_TRUE(load(QStringLiteral("SELECT id AS MyId, name AS `名称`, CONCAT(name, '-', grp) AS "
-                                    "Both FROM t_order ORDER BY id DESC"),
+                                    "Joined FROM t_order ORDER BY id DESC"),
                      ds));
     ASSERT_EQ(ds.fieldCount(), 3);
     EXPECT_EQ(ds.fields()[0].name, QStringLiteral("MyId"));
     EXPECT_EQ(ds.fields()[1].name, QStringLiteral("名称"));
-    EXPECT_EQ(ds.fields()[2].name, QStringLiteral("Both"));
+    EXPECT_EQ(ds.fields()[2].name, QStringLiteral("Joined"));
     ASSERT_EQ(ds.rowCountAll(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(ds.valueAt(i, 0).toLongLong(), 4 - i);
     EXPECT_EQ(ds.recNo(), 1);
     EXPECT_EQ(ds.field(QStringLiteral("名称")).asString(), QStringLiteral("丁"));
+}
+
+TEST_F(UniService, GetDataKeepsBothColumnsOfOneName)
+{
+    DataSet ds;
+    ASSERT_TRUE(load(QStringLiteral("SELECT a.id, b.id FROM t_order a JOIN t_order b ON b.grp = "
+                                    "a.grp AND b.id > a.id ORDER BY a.id"),
+                     ds));
+    ASSERT_EQ(ds.fieldCount(), 2);
+    EXPECT_EQ(ds.rowCountAll(), 2);
+    EXPECT_EQ(ds.valueAt(0, 0).toLongLong(), 1);
+    EXPECT_EQ(ds.valueAt(0, 1).toLongLong(), 2);
+    EXPECT_NE(ds.fields()[0].name, ds.fields()[1].name); // each stays reachable by name
 }
 
 TEST_F(UniService, GetDataWithoutRowsKeepsTheColumns)

@@ -1,0 +1,6 @@
+#include "programmain.h"
+
+int main(int argc, char **argv)
+{
+    return kvl::ProgramMain(argc, argv);
+}

@@ -1,0 +1,48 @@
+#include "ReportModule.h"
+
+#include "ReportDocument.h"
+#include "ReportQuery.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QWidget>
+
+namespace kvl::report {
+
+ReportModule::ReportModule(std::uint32_t app, kvl::ComIF *comIF, kvl::ADODataIF *adoDataIF,
+                           kvl::UniDataIF *uniDataIF)
+    : m_app(app), m_comIF(comIF), m_adoDataIF(adoDataIF), m_uniDataIF(uniDataIF)
+{}
+
+ReportModule::~ReportModule()
+{
+    m_comIF.reset();
+    m_adoDataIF.reset();
+    m_uniDataIF.reset();
+}
+
+std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
+{
+    Q_UNUSED(iscType); // every caller asks for the preview (0)
+    const std::optional<ReportSpec> spec = reportSpec(code);
+    if (!spec || !m_comIF || !m_uniDataIF)
+        return 0;
+    const std::optional<ReportTable> table = loadReport(*spec, *m_comIF, *m_uniDataIF);
+    if (!table) {
+        const QString text = QStringLiteral("报表数据读取失败！");
+        m_comIF->DIS_Message(reinterpret_cast<const char16_t *>(text.utf16()));
+        return 0;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(*table, printer);
+    QWidget *owner = m_app != 0 ? QWidget::find(static_cast<WId>(m_app)) : nullptr;
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setObjectName(QStringLiteral("ReportPreview"));
+    preview.setWindowTitle(table->title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&table](QPrinter *target) { printReport(*table, target); });
+    preview.exec();
+    return 1;
+}
+
+} // namespace kvl::report

@@ -1,0 +1,90 @@
+#include "ReportQuery.h"
+
+#include "dataset.h"
+#include "datevalue.h"
+#include "sqlquote.h"
+
+namespace kvl::report {
+namespace {
+
+QString serviceText(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+const char16_t *sqlText(const QString &sql)
+{
+    return reinterpret_cast<const char16_t *>(sql.utf16());
+}
+
+QString cellText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    return value.toString();
+}
+
+QString reportDate(kvl::UniDataIF &uniDataIF)
+{
+    const double server = uniDataIF.GetSysDate();
+    const QDate date = server > 0 ? kvl::dateOfValue(server) : QDate::currentDate();
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void fillSections(const ReportSpec &spec, kvl::DataSet &data, ReportTable &table)
+{
+    QList<int> columns;
+    for (const ReportSpec::Column &column : spec.columns)
+        columns.append(data.fieldIndex(column.field));
+    const int group = spec.groupField.isEmpty() ? -1 : data.fieldIndex(spec.groupField);
+    for (qsizetype row = 0; row < data.rowCountAll(); ++row) {
+        const QString heading = group >= 0 ? cellText(data.valueAt(row, group)) : QString();
+        if (table.sections.isEmpty() || table.sections.last().heading != heading)
+            table.sections.append({heading, {}});
+        QStringList cells;
+        for (const int column : std::as_const(columns))
+            cells.append(column >= 0 ? cellText(data.valueAt(row, column)) : QString());
+        table.sections.last().rows.append(cells);
+    }
+}
+
+} // namespace
+
+QString reportSql(const ReportSpec &spec, kvl::ComIF &comIF)
+{
+    QString sql = QStringLiteral("SELECT ") + spec.select + QStringLiteral(" FROM ") + spec.from +
+                  QStringLiteral(" WHERE ") + spec.prefix + QStringLiteral("FN_KVL_ID = ") +
+                  kvl::sql::number(static_cast<qint64>(comIF.GetKVLID())) +
+                  QStringLiteral(" AND ") + spec.prefix + QStringLiteral("FN_XMLB_ID = ") +
+                  kvl::sql::number(static_cast<qint64>(comIF.GetBSXMLB()));
+    if (spec.forSignedOnUnit)
+        sql += QStringLiteral(" AND ") + spec.prefix + QStringLiteral("FN_DW_ID = ") +
+               kvl::sql::number(static_cast<qint64>(comIF.GetCSDWID()));
+    if (!spec.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + spec.orderBy;
+    return sql;
+}
+
+std::optional<ReportTable> loadReport(const ReportSpec &spec, kvl::ComIF &comIF,
+                                      kvl::UniDataIF &uniDataIF)
+{
+    kvl::DataSet data;
+    const bool rows = uniDataIF.GetDATA(sqlText(reportSql(spec, comIF)), &data);
+    // Without rows a good query still hands over its columns; none means it failed.
+    if (!rows && data.fieldCount() == 0)
+        return std::nullopt;
+    ReportTable table;
+    table.meetName = serviceText(comIF.Getstring(9));
+    table.title = spec.title;
+    if (spec.forSignedOnUnit)
+        table.subtitle = QStringLiteral("参赛单位：") + serviceText(comIF.Getstring(6));
+    table.date = reportDate(uniDataIF);
+    for (const ReportSpec::Column &column : spec.columns)
+        table.headers.append(column.caption);
+    fillSections(spec, data, table);
+    return table;
+}
+
+} // namespace kvl::report

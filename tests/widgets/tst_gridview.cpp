@@ -1,0 +1,596 @@
+#include "gridfixture.h"
+
+#include "datasource.h"
+#include "dialogs.h"
+#include "griddelegate.h"
+#include "gridmodel.h"
+#include "gridview.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kvl;
+using namespace kvltest;
+
+namespace {
+
+// The athlete view of the athlete form, cut down to the columns the tests edit.
+struct AthleteView
+{
+    std::unique_ptr<DataSet> ds = athleteSet(sampleAthletes());
+    DataSource source{QStringLiteral("DataSource1")};
+    GridView view{QStringLiteral("ydy_qk_View")};
+    GridColumn *number = view.addColumn(QStringLiteral("ydy_bh_Column"), QStringLiteral("比赛号"),
+                                        QStringLiteral("FC_YDY_ID"));
+    GridColumn *name = view.addColumn(QStringLiteral("ydy_xm_Column"), QStringLiteral("姓名"),
+                                      QStringLiteral("FC_YDY_XM"));
+    GridColumn *twoEvents = view.addColumn(QStringLiteral("ydy_sj_Column"), QStringLiteral("双兼"),
+                                           QStringLiteral("FN_YDY_SJ"));
+    GridColumn *birth = view.addColumn(QStringLiteral("csrq_Column"), QStringLiteral("出生日期"),
+                                       QStringLiteral("FD_YDY_CSR"));
+    GridColumn *pro = view.addColumn(QStringLiteral("ydy_sfzy_Column"), QStringLiteral("是否专业"),
+                                     QStringLiteral("FN_SFZY"));
+    GridColumn *event = view.addColumn(QStringLiteral("ydy_bsxm_Column"),
+                                       QStringLiteral("参赛项目"), QStringLiteral("FC_CSXM_NAME"));
+    std::unique_ptr<DataSet> events =
+        nameList(QStringLiteral("FC_CSXM_NAME"),
+                 {QStringLiteral("100米"), QStringLiteral("跳远"), QStringLiteral("铅球")});
+    DataSource eventSource{QStringLiteral("DataSource4")};
+
+    AthleteView()
+    {
+        number->setMask(QStringLiteral("\\d+"));
+        twoEvents->setEditor(GridColumn::Editor::CheckBox);
+        birth->setEditor(GridColumn::Editor::Date);
+        pro->setChoices({{QStringLiteral("是"), 1}, {QStringLiteral("否"), 0}});
+        eventSource.setDataSet(events.get());
+        event->setLookup(&eventSource, QStringLiteral("FC_CSXM_NAME"), {}, true);
+        view.resize(800, 300);
+        source.setDataSet(ds.get());
+        view.setDataSource(&source);
+        view.show();
+    }
+    int col(GridColumn *c) const { return view.gridModel()->modelColumnOf(c); }
+    QVariant value(int record, const char *field) const
+    {
+        return ds->visibleValue(record, ds->fieldIndex(QString::fromLatin1(field)));
+    }
+    QWidget *openEditor(int row, GridColumn *c)
+    {
+        const QModelIndex idx = view.model()->index(row, col(c));
+        view.setCurrentIndex(idx);
+        view.edit(idx);
+        return view.indexWidget(idx);
+    }
+};
+
+} // namespace
+
+class GridViewTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modelPassesTester();
+    void bindingAndUnbinding();
+    void twoViewsShareOneSource();
+    void cursorFollowsBothWays_data();
+    void cursorFollowsBothWays();
+    void focusedRecordChangesAfterDelete();
+    void sortedRowMovesWithTheCursor();
+    void typedValuesPostOrAreRefused_data();
+    void typedValuesPostOrAreRefused();
+    void maskBlocksCharacters();
+    void checkBoxWritesOneAndZero_data();
+    void checkBoxWritesOneAndZero();
+    void choiceShowsCaptionsAndStoresValues();
+    void lookupListOffersListField();
+    void dateCellsWriteDatesAndEmpty();
+    void listCellsOfferTheColumnItems_data();
+    void listCellsOfferTheColumnItems();
+    void closeUpComesBeforeValidation();
+    void wheelCanBeIgnored_data();
+    void wheelCanBeIgnored();
+    void readOnlyRefusesEdits();
+    void datasetErrorIsShownAndLosesNothing();
+    void hookExceptionsAreShown();
+    void focusFieldMovesToCell();
+    void columnsFillWidth();
+    void redrawSuspended();
+    void controlsDisabledCatchUpOnce();
+    void emptyTextAndSkinFont();
+};
+
+void GridViewTest::modelPassesTester()
+{
+    AthleteView f;
+    QAbstractItemModelTester tester(f.view.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.ds->append();
+    f.ds->field(QStringLiteral("FC_YDY_XM")).setValue(QStringLiteral("新人"));
+    f.ds->post();
+    f.ds->deleteRecord();
+    f.view.addGrouping(f.event);
+    f.view.setGroupExpanded(0, false);
+    f.view.setGroupExpanded(0, true);
+    f.view.clearGrouping();
+}
+
+void GridViewTest::bindingAndUnbinding()
+{
+    AthleteView f;
+    QCOMPARE(f.view.model()->rowCount(), 7);
+    QCOMPARE(f.view.dataSet(), f.ds.get());
+    QCOMPARE(DataSource::sourcesOf(f.ds.get()), QList<DataSource *>{&f.source});
+
+    f.source.setDataSet(nullptr);
+    QCOMPARE(f.view.model()->rowCount(), 0);
+    QVERIFY(!f.view.dataSet());
+    QVERIFY(DataSource::sourcesOf(f.ds.get()).isEmpty());
+
+    auto other = athleteSet(sampleAthletes().mid(0, 2));
+    f.source.setDataSet(other.get());
+    QCOMPARE(f.view.model()->rowCount(), 2);
+    QCOMPARE(f.view.model()->index(1, f.col(f.name)).data().toString(), QStringLiteral("李四"));
+
+    f.view.setDataSource(nullptr);
+    QCOMPARE(f.view.model()->rowCount(), 0);
+    QCOMPARE(f.source.dataSet(), other.get()); // the source keeps its dataset
+}
+
+void GridViewTest::twoViewsShareOneSource()
+{
+    AthleteView f;
+    GridView second(QStringLiteral("second_View"));
+    GridColumn *name =
+        second.addColumn(QStringLiteral("c"), QStringLiteral("姓名"), QStringLiteral("FC_YDY_XM"));
+    second.setDataSource(&f.source);
+    f.ds->setRecNo(4);
+    QCOMPARE(f.view.currentIndex().row(), 3);
+    QCOMPARE(second.currentIndex().row(), 3);
+    f.ds->edit();
+    f.ds->field(QStringLiteral("FC_YDY_XM")).setValue(QStringLiteral("改名"));
+    f.ds->post();
+    QCOMPARE(second.model()->index(3, second.gridModel()->modelColumnOf(name)).data().toString(),
+             QStringLiteral("改名"));
+}
+
+void GridViewTest::cursorFollowsBothWays_data()
+{
+    QTest::addColumn<bool>("byView");
+    QTest::addColumn<int>("record");
+    QTest::newRow("dataset moves to the third") << false << 2;
+    QTest::newRow("dataset moves to the last") << false << 6;
+    QTest::newRow("view moves to the second") << true << 1;
+    QTest::newRow("view moves to the last") << true << 6;
+}
+
+void GridViewTest::cursorFollowsBothWays()
+{
+    QFETCH(bool, byView);
+    QFETCH(int, record);
+    AthleteView f;
+    QCOMPARE(f.view.focusedRecord(), 0);
+    QSignalSpy spy(&f.view, &GridView::focusedRecordChanged);
+    if (byView)
+        f.view.setCurrentIndex(f.view.model()->index(record, f.col(f.name)));
+    else
+        f.ds->setRecNo(record + 1);
+    QCOMPARE(f.ds->recNo(), record + 1);
+    QCOMPARE(f.view.currentIndex().row(), record);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), record);
+    // The same row again is no change.
+    f.ds->setRecNo(record + 1);
+    QCOMPARE(spy.count(), 1);
+}
+
+void GridViewTest::focusedRecordChangesAfterDelete()
+{
+    AthleteView f;
+    f.ds->setRecNo(3);
+    QSignalSpy spy(&f.view, &GridView::focusedRecordChanged);
+    f.ds->deleteRecord(); // the next athlete takes the same place
+    QTRY_VERIFY(spy.count() >= 1);
+    QCOMPARE(f.ds->field(QStringLiteral("FN_ID")).asInt64(), 14);
+    QCOMPARE(spy.last().at(0).toInt(), 2);
+}
+
+void GridViewTest::sortedRowMovesWithTheCursor()
+{
+    AthleteView f;
+    QAbstractItemModelTester tester(f.view.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.ds->setIndexFieldNames(QStringLiteral("FC_YDY_ID"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.number)).data().toString(), QStringLiteral("0101"));
+    // Renumbering the first athlete moves him to the end of the order; the focus goes along.
+    QVERIFY(
+        f.view.model()->setData(f.view.model()->index(0, f.col(f.number)), QStringLiteral("0200")));
+    QCOMPARE(f.ds->field(QStringLiteral("FC_YDY_XM")).asString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.currentIndex().row(), 6);
+    QCOMPARE(f.view.focusedRecord(), 6);
+    QCOMPARE(f.view.model()->index(6, f.col(f.name)).data().toString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.name)).data().toString(), QStringLiteral("李四"));
+}
+
+void GridViewTest::typedValuesPostOrAreRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("name accepted") << "ydy_xm_Column"
+                                   << "钱十" << true << "钱十";
+    QTest::newRow("name refused") << "ydy_xm_Column"
+                                  << "钱十" << false << "张三";
+    QTest::newRow("number accepted") << "ydy_bh_Column"
+                                     << "0110" << true << "0110";
+    QTest::newRow("number refused") << "ydy_bh_Column"
+                                    << "0102" << false << "0101";
+}
+
+void GridViewTest::typedValuesPostOrAreRefused()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, stored);
+    AthleteView f;
+    ScriptedDialogs dialogs;
+    GridColumn *c = f.view.column(column);
+    QVariant seenOld, seenNew;
+    int calls = 0;
+    c->setValidator([&](const QVariant &oldValue, QVariant &newValue) {
+        ++calls;
+        seenOld = oldValue;
+        seenNew = newValue;
+        // The row still holds the old value while the hook decides.
+        const QString field = c->fieldName();
+        if (f.ds->field(field).asString() != oldValue.toString())
+            return false;
+        return accept;
+    });
+    QSignalSpy changed(c, &GridColumn::editValueChanged);
+    const QString before = f.ds->field(c->fieldName()).asString();
+    auto *editor = qobject_cast<QLineEdit *>(f.openEditor(0, c));
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits an Enter later
+    QCOMPARE(calls, 1);
+    QCOMPARE(seenOld.toString(), before);
+    QCOMPARE(seenNew.toString(), typed);
+    QCOMPARE(f.ds->field(c->fieldName()).asString(), stored);
+    QCOMPARE(f.ds->state(), DataSet::State::Browse);
+    QCOMPARE(changed.count(), accept ? 1 : 0);
+    QVERIFY(dialogs.shown.isEmpty()); // a refusal shows no message of the grid's own
+}
+
+void GridViewTest::maskBlocksCharacters()
+{
+    AthleteView f;
+    auto *editor = qobject_cast<QLineEdit *>(f.openEditor(1, f.number));
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, QStringLiteral("12a3"));
+    QCOMPARE(editor->text(), QStringLiteral("123"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits an Enter later
+    QCOMPARE(f.value(1, "FC_YDY_ID").toString(), QStringLiteral("123"));
+}
+
+void GridViewTest::checkBoxWritesOneAndZero_data()
+{
+    QTest::addColumn<int>("record");
+    QTest::addColumn<int>("shownBefore");
+    QTest::addColumn<qint64>("after");
+    QTest::newRow("1 unchecks to 0") << 0 << int(Qt::Checked) << qint64(0);
+    QTest::newRow("0 checks to 1") << 1 << int(Qt::Unchecked) << qint64(1);
+    QTest::newRow("empty shows unchecked, checks to 1") << 2 << int(Qt::Unchecked) << qint64(1);
+}
+
+void GridViewTest::checkBoxWritesOneAndZero()
+{
+    QFETCH(int, record);
+    QFETCH(int, shownBefore);
+    QFETCH(qint64, after);
+    AthleteView f;
+    QSignalSpy changed(f.twoEvents, &GridColumn::editValueChanged);
+    const QModelIndex idx = f.view.model()->index(record, f.col(f.twoEvents));
+    QCOMPARE(idx.data(Qt::CheckStateRole).toInt(), shownBefore);
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.view.visualRect(idx).center());
+    QCOMPARE(f.value(record, "FN_YDY_SJ").toLongLong(), after);
+    QCOMPARE(f.ds->recNo(), record + 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(idx.data(Qt::CheckStateRole).toInt(), int(after == 1 ? Qt::Checked : Qt::Unchecked));
+}
+
+void GridViewTest::choiceShowsCaptionsAndStoresValues()
+{
+    AthleteView f;
+    f.ds->setRecNo(1);
+    f.ds->edit();
+    f.ds->field(QStringLiteral("FN_SFZY")).setValue(1);
+    f.ds->post();
+    QCOMPARE(f.view.model()->index(0, f.col(f.pro)).data().toString(), QStringLiteral("是"));
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, f.pro));
+    QVERIFY(combo);
+    QVERIFY(!combo->isEditable());
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentText(), QStringLiteral("是"));
+    combo->setCurrentIndex(1);
+    Q_EMIT combo->activated(1);
+    QCOMPARE(f.value(0, "FN_SFZY").toLongLong(), 0);
+    QCOMPARE(f.view.model()->index(0, f.col(f.pro)).data().toString(), QStringLiteral("否"));
+}
+
+void GridViewTest::lookupListOffersListField()
+{
+    AthleteView f;
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, f.event));
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(1), QStringLiteral("跳远"));
+    QVERIFY(combo->isEditable());
+    combo->setCurrentIndex(2);
+    Q_EMIT combo->activated(2);
+    QCOMPARE(f.value(0, "FC_CSXM_NAME").toString(), QStringLiteral("铅球"));
+
+    // Typed text that the list does not hold is taken only where the column accepts typing.
+    combo = qobject_cast<QComboBox *>(f.openEditor(1, f.event));
+    combo->setEditText(QStringLiteral("跳高"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(f.value(1, "FC_CSXM_NAME").toString(), QStringLiteral("跳高"));
+    f.event->setLookup(&f.eventSource, QStringLiteral("FC_CSXM_NAME"), {}, false);
+    combo = qobject_cast<QComboBox *>(f.openEditor(2, f.event));
+    QVERIFY(!combo->isEditable());
+}
+
+void GridViewTest::dateCellsWriteDatesAndEmpty()
+{
+    AthleteView f;
+    auto *date = qobject_cast<QDateEdit *>(f.openEditor(0, f.birth));
+    QVERIFY(date);
+    QCOMPARE(date->text().trimmed(), QString()); // an empty date shows blank
+    date->setDate(QDate(2011, 3, 4));
+    QTest::keyClick(date, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(f.value(0, "FD_YDY_CSR").toDate(), QDate(2011, 3, 4));
+    QCOMPARE(f.view.model()->index(0, f.col(f.birth)).data().toString(),
+             QStringLiteral("2011-03-04"));
+    date = qobject_cast<QDateEdit *>(f.openEditor(0, f.birth));
+    QCOMPARE(date->date(), QDate(2011, 3, 4));
+    date->setDate(date->minimumDate());
+    QTest::keyClick(date, Qt::Key_Return);
+    QApplication::processEvents();
+    QVERIFY(f.value(0, "FD_YDY_CSR").isNull());
+}
+
+void GridViewTest::listCellsOfferTheColumnItems_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<QString>("typed"); // empty: choose the second item
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("chosen") << true << QString() << "教练";
+    QTest::newRow("typed into an editable list") << true << "队医"
+                                                 << "队医";
+    QTest::newRow("fixed list") << false << QString() << "教练";
+}
+
+void GridViewTest::listCellsOfferTheColumnItems()
+{
+    QFETCH(bool, editable);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    AthleteView f;
+    // The post column of the staff list: its items come from the dictionary (AddGrigComb).
+    GridColumn *post = f.view.addColumn(QStringLiteral("hwry_ZM_Column"), QStringLiteral("职名"),
+                                        QStringLiteral("FC_CSDW_NAME"));
+    post->setEditor(GridColumn::Editor::ComboList);
+    post->setComboEditable(editable);
+    post->addItem(QStringLiteral("领队"));
+    post->addItem(QStringLiteral("教练"));
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, post));
+    QVERIFY(combo);
+    QCOMPARE(combo->isEditable(), editable);
+    QCOMPARE(combo->count(), 2);
+    if (typed.isEmpty()) {
+        combo->setCurrentIndex(1);
+        Q_EMIT combo->activated(1);
+    } else {
+        combo->setEditText(typed);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QCOMPARE(f.value(0, "FC_CSDW_NAME").toString(), stored);
+}
+
+void GridViewTest::closeUpComesBeforeValidation()
+{
+    AthleteView f;
+    QStringList order;
+    f.event->setValidator([&](const QVariant &, QVariant &v) {
+        order << QStringLiteral("validate:") + v.toString();
+        return true;
+    });
+    connect(f.event, &GridColumn::closeUp, this, [&] { order << QStringLiteral("closeUp"); });
+    connect(f.event, &GridColumn::editValueChanged, this, [&] {
+        order << QStringLiteral("changed:") +
+                     f.ds->field(QStringLiteral("FC_CSXM_NAME")).asString();
+    });
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, f.event));
+    QVERIFY(combo);
+    combo->showPopup();
+    combo->setCurrentIndex(1);
+    combo->hidePopup();
+    Q_EMIT combo->activated(1);
+    QCOMPARE(order, (QStringList{QStringLiteral("closeUp"), QStringLiteral("validate:跳远"),
+                                 QStringLiteral("changed:跳远")}));
+}
+
+void GridViewTest::wheelCanBeIgnored_data()
+{
+    QTest::addColumn<bool>("ignored");
+    QTest::newRow("wheel ignored") << true;
+    QTest::newRow("wheel changes the choice") << false;
+}
+
+void GridViewTest::wheelCanBeIgnored()
+{
+    QFETCH(bool, ignored);
+    AthleteView f;
+    f.event->setWheelIgnored(ignored);
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, f.event));
+    QVERIFY(combo);
+    combo->setCurrentIndex(0);
+    QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(combo, &wheel);
+    QCOMPARE(combo->currentIndex() == 0, ignored);
+}
+
+void GridViewTest::readOnlyRefusesEdits()
+{
+    AthleteView f;
+    f.view.setReadOnly(true);
+    QVERIFY(!(f.view.model()->index(0, f.col(f.name)).flags() & Qt::ItemIsEditable));
+    const QModelIndex check = f.view.model()->index(0, f.col(f.twoEvents));
+    QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, f.view.visualRect(check).center());
+    QCOMPARE(f.value(0, "FN_YDY_SJ").toLongLong(), 1);
+    f.view.setReadOnly(false);
+    f.name->setReadOnly(true);
+    QVERIFY(!f.view.model()->setData(f.view.model()->index(0, f.col(f.name)), QStringLiteral("x")));
+    QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+    QVERIFY(f.view.model()->index(0, f.col(f.number)).flags() & Qt::ItemIsEditable);
+}
+
+void GridViewTest::datasetErrorIsShownAndLosesNothing()
+{
+    AthleteView f;
+    ScriptedDialogs dialogs;
+    connect(f.ds.get(), &DataSet::beforePost, this,
+            [] { throw DataSetError(QStringLiteral("姓名不能重复")); });
+    QVERIFY(
+        !f.view.model()->setData(f.view.model()->index(0, f.col(f.name)), QStringLiteral("李四")));
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("姓名不能重复")});
+    QCOMPARE(f.ds->state(), DataSet::State::Browse);
+    QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+}
+
+void GridViewTest::hookExceptionsAreShown()
+{
+    AthleteView f;
+    ScriptedDialogs dialogs;
+    f.name->setValidator([](const QVariant &, QVariant &) -> bool {
+        throw std::runtime_error("conversion failed");
+    });
+    QVERIFY(!f.view.model()->setData(f.view.model()->index(0, f.col(f.name)), QStringLiteral("x")));
+    QCOMPARE(f.value(0, "FC_YDY_XM").toString(), QStringLiteral("张三"));
+    connect(&f.view, &GridView::focusedRecordChanged, this,
+            [](int) { throw DataSetError(QStringLiteral("no such field")); });
+    f.ds->setRecNo(2);
+    QCOMPARE(f.view.currentIndex().row(), 1);
+    QCOMPARE(dialogs.texts(),
+             (QStringList{QStringLiteral("conversion failed"), QStringLiteral("no such field")}));
+}
+
+void GridViewTest::focusFieldMovesToCell()
+{
+    AthleteView f;
+    f.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.view));
+    f.ds->setRecNo(5);
+    QVERIFY(DataSource::focusField(f.ds.get(), QStringLiteral("fc_csxm_name")));
+    QCOMPARE(f.view.currentIndex().column(), f.col(f.event));
+    QCOMPARE(f.view.currentIndex().row(), 4);
+    QCOMPARE(QApplication::focusWidget(), &f.view);
+    QVERIFY(!DataSource::focusField(f.ds.get(), QStringLiteral("FN_ID"))); // no column shows it
+    f.event->setVisible(false);
+    QVERIFY(!f.view.focusField(QStringLiteral("FC_CSXM_NAME")));
+}
+
+void GridViewTest::columnsFillWidth()
+{
+    AthleteView f;
+    f.number->setWidth(100);
+    f.name->setWidth(300);
+    f.view.setColumnsFillWidth(true);
+    f.view.resize(640, 300);
+    QApplication::processEvents();
+    int total = 0;
+    for (GridColumn *c : f.view.columns())
+        total += f.view.columnWidth(f.col(c));
+    QCOMPARE(total, f.view.viewport()->width());
+    QVERIFY(f.view.columnWidth(f.col(f.name)) > 2 * f.view.columnWidth(f.col(f.number)));
+}
+
+void GridViewTest::redrawSuspended()
+{
+    AthleteView f;
+    QSignalSpy data(f.view.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(f.view.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy focus(&f.view, &GridView::focusedRecordChanged);
+    f.view.beginUpdate();
+    f.view.beginUpdate(); // nested
+    QVERIFY(!f.view.updatesEnabled());
+    for (int r = 1; r <= f.ds->recordCount(); ++r) {
+        f.ds->setRecNo(r);
+        f.ds->edit();
+        f.ds->field(QStringLiteral("gridmark")).setValue(1);
+        f.ds->post();
+    }
+    f.view.endUpdate();
+    QVERIFY(f.view.isUpdating());
+    QCOMPARE(data.count() + reset.count() + focus.count(), 0);
+    f.view.endUpdate();
+    QVERIFY(f.view.updatesEnabled());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(focus.count(), 1);
+    QCOMPARE(f.view.currentIndex().row(), 6);
+}
+
+void GridViewTest::controlsDisabledCatchUpOnce()
+{
+    AthleteView f;
+    QSignalSpy data(f.view.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(f.view.model(), &QAbstractItemModel::modelReset);
+    f.ds->disableControls();
+    for (int r = 1; r <= 3; ++r) {
+        f.ds->setRecNo(r);
+        f.ds->edit();
+        f.ds->field(QStringLiteral("FC_YDY_XM")).setValue(QStringLiteral("批量"));
+        f.ds->post();
+    }
+    QCOMPARE(data.count() + reset.count(), 0);
+    f.ds->enableControls();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(f.view.model()->index(2, f.col(f.name)).data().toString(), QStringLiteral("批量"));
+    QCOMPARE(f.view.currentIndex().row(), 2);
+}
+
+void GridViewTest::emptyTextAndSkinFont()
+{
+    AthleteView f;
+    f.view.setEmptyText(QStringLiteral("没有运动员"));
+    f.ds->clearRows();
+    QCOMPARE(f.view.model()->rowCount(), 0);
+    QCOMPARE(f.view.emptyText(), QStringLiteral("没有运动员"));
+    const QImage shot = f.view.grab().toImage();
+    QVERIFY(!shot.isNull());
+    f.view.applySkinFont(QStringLiteral("UserSkin"), 14);
+    QCOMPARE(f.view.font().pointSize(), 14);
+    QCOMPARE(f.view.horizontalHeader()->font().pointSize(), 14);
+    QCOMPARE(f.view.property("skinName").toString(), QStringLiteral("UserSkin"));
+    QVERIFY(f.view.verticalHeader()->defaultSectionSize() >= f.view.fontMetrics().height());
+}
+
+QTEST_MAIN(GridViewTest)
+#include "tst_gridview.moc"
