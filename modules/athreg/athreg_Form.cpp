@@ -6,6 +6,7 @@
 #include "SkinControllers.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
+#include "skincontroller.h"
 #include "choicecombobox.h"
 #include "converterror.h"
 #include "datagrid.h"
@@ -105,7 +106,7 @@ Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
     DataSource5->setDataSet(ClientDataSet5);
     FM_Style = new kvl::plugin::StyleController(this);
     FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::plugin::SkinController(this);
+    SkinController = new kvl::SkinController(this, this);
     SkinController->setObjectName(QStringLiteral("SkinController"));
 
     auto *layout = new QVBoxLayout(this);

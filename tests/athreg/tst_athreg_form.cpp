@@ -5,7 +5,10 @@
 #include "F_Common.h"
 #include "UniIterfaceRealization.h"
 #include "athreg_Form.h"
+#include "cellpanel.h"
 #include "choicecombobox.h"
+#include "dbdateedit.h"
+#include "dbtextedit.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "dialogs.h"
@@ -131,6 +134,7 @@ private Q_SLOTS:
     void search();
     void saveOffers_data();
     void saveOffers();
+    void detailPanelCells();
 
 private:
     void confirm(const QString &level = QStringLiteral("甲组"),
@@ -867,6 +871,26 @@ void AthregForm::saveOffers()
              saved);
     QVERIFY(!m_form->If_bc_ydy);
     QVERIFY(!m_form->If_bc_xm);
+}
+
+void AthregForm::detailPanelCells()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    confirm();
+    m_form->ydyxx_ASGrid->resize(606, 205);
+    QCOMPARE(m_form->ydyxx_ASGrid->columnWidth(), 100);
+    QCOMPARE(m_form->ydyxx_ASGrid->rowHeight(), 40);
+    QCOMPARE(m_form->ydyxx_ASGrid->widgetAt(0, 2), static_cast<QWidget *>(m_form->zch_DBTE));
+    QCOMPARE(m_form->ydyxx_ASGrid->widgetAt(4, 5), static_cast<QWidget *>(m_form->bz_DBTE));
+    QCOMPARE(m_form->zch_DBTE->text(), QString());
+    QCOMPARE(m_form->csrq_DBTE->fieldName(), QStringLiteral("FD_YDY_CSR"));
+    // A picture of the docked form, when asked for.
+    const QString shot = qEnvironmentVariable("KVL_ATHREG_SHOT");
+    if (!shot.isEmpty()) {
+        m_page->resize(1100, 700);
+        QVERIFY(m_page->grab().save(shot));
+    }
 }
 
 QTEST_MAIN(AthregForm)
