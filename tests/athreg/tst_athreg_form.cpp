@@ -889,6 +889,9 @@ void AthregForm::detailPanelCells()
     const QString shot = qEnvironmentVariable("KVL_ATHREG_SHOT");
     if (!shot.isEmpty()) {
         m_page->resize(1100, 700);
+        m_form->show();
+        m_form->ResizeForm();
+        QCoreApplication::processEvents();
         QVERIFY(m_page->grab().save(shot));
     }
 }
