@@ -5,6 +5,8 @@
 #include "filterexpr.h"
 #include "rowsort.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <numeric>
 
@@ -40,8 +42,9 @@ struct ChangeRecord
     };
     Kind kind = Kind::Modified;
     quint32 id = 0;
-    quint32 successor = 0; // Deleted: the row that followed, 0 for the end
-    QVariantList values;   // Modified, Deleted: the values before the change
+    quint32 successor = 0;    // Deleted: the row that followed, 0 for the end
+    std::vector<int> columns; // Modified: the columns the post wrote
+    QVariantList values;      // the values before the change: of those columns, or the whole row
 };
 
 QStringList splitFieldList(const QString &list)
@@ -72,7 +75,11 @@ struct DataSet::Private
     bool eof = true;
 
     State state = State::Browse;
-    QVariantList buffer; // the row being edited or inserted
+    // The row being edited or inserted: only the values written so far are held, the others
+    // are read from the row itself (an inserted row holds nulls until it is posted).
+    std::vector<QVariant> pending;
+    std::vector<quint8> written; // by column: pending holds a value
+    std::vector<int> writtenColumns;
 
     bool logChanges = true;
     std::vector<ChangeRecord> log;
@@ -114,6 +121,35 @@ struct DataSet::Private
         if (column < 0 || column >= fields.size())
             throw DataSetError(QStringLiteral("Field index %1 out of range").arg(column));
         return fields[column];
+    }
+
+    QVariant pendingValue(int column) const
+    {
+        if (written[size_t(column)])
+            return pending[size_t(column)];
+        return columns[size_t(column)].valueAt(visible[size_t(cur)]);
+    }
+
+    bool pendingIsNull(int column) const
+    {
+        if (written[size_t(column)])
+            return !pending[size_t(column)].isValid();
+        return columns[size_t(column)].isNull(visible[size_t(cur)]);
+    }
+
+    void clearPending()
+    {
+        for (int c : writtenColumns) {
+            pending[size_t(c)] = QVariant();
+            written[size_t(c)] = 0;
+        }
+        writtenColumns.clear();
+    }
+
+    bool isKeyColumn(int column) const
+    {
+        return std::any_of(keys.begin(), keys.end(),
+                           [column](const SortKey &k) { return k.column == column; });
     }
 
     bool filterActive() const { return filtered && filter; }
@@ -212,9 +248,12 @@ struct DataSet::Private
 
     void insertPhysical(qsizetype at, const QVariantList &values, quint32 id)
     {
+        const bool atEnd = at >= rowCount();
         for (size_t c = 0; c < columns.size(); ++c)
             columns[c].insert(at, c < size_t(values.size()) ? values[qsizetype(c)] : QVariant());
         ids.insert(ids.begin() + at, id);
+        if (atEnd)
+            return; // no view row shifts
         for (int &row : visible) {
             if (row >= at)
                 ++row;
@@ -263,17 +302,11 @@ struct DataSet::Private
         return values;
     }
 
-    qsizetype indexOfId(quint32 id) const
-    {
-        const auto it = std::find(ids.begin(), ids.end(), id);
-        return it == ids.end() ? -1 : qsizetype(it - ids.begin());
-    }
-
     QVariant currentValue(int column) const
     {
         def(column);
         if (state != State::Browse)
-            return buffer[column];
+            return pendingValue(column);
         if (cur < 0)
             return {};
         return columns[size_t(column)].valueAt(visible[size_t(cur)]);
@@ -285,36 +318,65 @@ struct DataSet::Private
         if (state == State::Browse)
             throw DataSetError(
                 QStringLiteral("Dataset not in edit or insert mode (field '%1')").arg(f.name));
-        buffer[column] = toFieldType(f.type, value, f.name);
+        QVariant typed = toFieldType(f.type, value, f.name);
+        if (!written[size_t(column)]) {
+            written[size_t(column)] = 1;
+            writtenColumns.push_back(column);
+        }
+        pending[size_t(column)] = std::move(typed);
         emitChanged(cur);
     }
 
-    // Puts a just-written row where the filter and the index want it. Views hear of a move as
-    // a removal and an insertion, each sent when the view order is in that very state.
-    void reposition(int pos)
+    // The view rows either side of pos are ordered around it (the rest of the view is sorted).
+    bool inOrderAt(int pos) const
     {
         const int row = visible[size_t(pos)];
-        if (!matches(row)) {
+        if (pos > 0 && !before(visible[size_t(pos) - 1], row))
+            return false;
+        return pos + 1 >= visibleCount() || before(row, visible[size_t(pos) + 1]);
+    }
+
+    bool moveWatched() const
+    {
+        static const QMetaMethod removed = QMetaMethod::fromSignal(&DataSet::rowRemoved);
+        static const QMetaMethod inserted = QMetaMethod::fromSignal(&DataSet::rowInserted);
+        return q->isSignalConnected(removed) || q->isSignalConnected(inserted);
+    }
+
+    // Puts a just-written row where the filter and the index want it: a row whose key was not
+    // written, or that still sits between its neighbours, stays; else its place is found by
+    // binary search over the sorted rest. Views hear of a move as a removal and an insertion,
+    // each sent when the view order is in that very state.
+    void reposition(int pos, bool keyWritten, bool rowWritten)
+    {
+        const int row = visible[size_t(pos)];
+        if (rowWritten && !matches(row)) {
             visible.erase(visible.begin() + pos);
             afterRemoval(pos);
             return;
         }
-        if (keys.empty()) {
+        if (keys.empty() || !keyWritten || inOrderAt(pos)) {
             emitChanged(pos);
             return;
         }
-        visible.erase(visible.begin() + pos);
-        const auto it = std::lower_bound(visible.begin(), visible.end(), row,
-                                         [this](int a, int b) { return before(a, b); });
-        const int to = int(it - visible.begin());
-        if (to == pos) {
-            visible.insert(it, row);
-            emitChanged(pos);
-            return;
+        const auto less = [this](int a, int b) { return before(a, b); };
+        const auto begin = visible.begin();
+        const bool up = pos > 0 && before(row, visible[size_t(pos) - 1]);
+        const int to =
+            up ? int(std::lower_bound(begin, begin + pos, row, less) - begin)
+               : int(std::lower_bound(begin + pos + 1, visible.end(), row, less) - begin) - 1;
+        if (disabled || !moveWatched()) {
+            // Nobody sees the in-between state: one rotation over the rows passed.
+            if (up)
+                std::rotate(begin + to, begin + pos, begin + pos + 1);
+            else
+                std::rotate(begin + pos, begin + pos + 1, begin + to + 1);
+        } else {
+            visible.erase(begin + pos);
+            emitRemoved(pos);
+            visible.insert(visible.begin() + to, row);
+            emitInserted(to);
         }
-        emitRemoved(pos);
-        visible.insert(visible.begin() + to, row);
-        emitInserted(to);
         cur = to;
         bof = eof = false;
         scrolled();
@@ -342,7 +404,7 @@ struct DataSet::Private
                 c.erase(row);
             ids.erase(ids.begin() + row);
         }
-        buffer.clear();
+        clearPending();
         setState(State::Browse);
     }
 
@@ -351,13 +413,9 @@ struct DataSet::Private
         checkBrowseMode();
         const bool append = atEnd || cur < 0;
         const qsizetype at = append ? rowCount() : visible[size_t(cur)];
-        QVariantList empty;
-        for (qsizetype c = 0; c < fields.size(); ++c)
-            empty.push_back(QVariant());
-        insertPhysical(at, empty, nextId++);
+        insertPhysical(at, {}, nextId++);
         const int pos = append ? visibleCount() : cur;
         visible.insert(visible.begin() + pos, int(at));
-        buffer = empty;
         emitInserted(pos);
         cur = pos;
         bof = eof = false;
@@ -406,6 +464,9 @@ struct DataSet::Private
         columns.clear();
         for (const FieldDef &f : fields)
             columns.emplace_back(f.type);
+        pending.assign(size_t(fields.size()), QVariant());
+        written.assign(size_t(fields.size()), 0);
+        writtenColumns.clear();
         ids.clear();
         visible.clear();
         nextId = 1;
@@ -687,7 +748,7 @@ QVariant DataSet::visibleValue(int visibleIndex, int column) const
         column >= d->fields.size())
         return {};
     if (visibleIndex == d->cur && d->state != State::Browse)
-        return d->buffer[column];
+        return d->pendingValue(column);
     return d->columns[size_t(column)].valueAt(d->visible[size_t(visibleIndex)]);
 }
 
@@ -704,7 +765,6 @@ void DataSet::edit()
         append();
         return;
     }
-    d->buffer = d->rowValues(d->visible[size_t(d->cur)]);
     d->setState(State::Edit);
 }
 
@@ -731,7 +791,7 @@ void DataSet::post()
     }
     d->posting = false;
     for (qsizetype c = 0; c < d->fields.size(); ++c) {
-        if (!d->fields[c].nullable && !d->buffer[c].isValid())
+        if (!d->fields[c].nullable && d->pendingIsNull(int(c)))
             throw DataSetError(
                 QStringLiteral("Field '%1' must have a value").arg(d->fields[c].name));
     }
@@ -741,15 +801,24 @@ void DataSet::post()
         ChangeRecord rec;
         rec.kind = inserting ? ChangeRecord::Kind::Inserted : ChangeRecord::Kind::Modified;
         rec.id = d->ids[size_t(row)];
-        if (!inserting)
-            rec.values = d->rowValues(row);
+        if (!inserting) {
+            // Only what the post overwrites is needed to undo it.
+            rec.columns = d->writtenColumns;
+            rec.values.reserve(qsizetype(rec.columns.size()));
+            for (int c : rec.columns)
+                rec.values.push_back(d->columns[size_t(c)].valueAt(row));
+        }
         d->log.push_back(std::move(rec));
     }
-    for (size_t c = 0; c < d->columns.size(); ++c)
-        d->columns[c].set(row, d->buffer[qsizetype(c)]);
-    d->buffer.clear();
+    bool keyWritten = inserting; // a new row sits at the cursor, not yet at its place
+    for (int c : d->writtenColumns) {
+        d->columns[size_t(c)].set(row, d->pending[size_t(c)]);
+        keyWritten = keyWritten || d->isKeyColumn(c);
+    }
+    const bool rowWritten = inserting || !d->writtenColumns.empty();
+    d->clearPending();
     d->setState(State::Browse);
-    d->reposition(d->cur);
+    d->reposition(d->cur, keyWritten, rowWritten);
     Q_EMIT afterPost();
 }
 
@@ -759,14 +828,14 @@ void DataSet::cancel()
     if (d->state == State::Browse)
         return;
     if (d->state == State::Edit) {
-        d->buffer.clear();
+        d->clearPending();
         d->setState(State::Browse);
         d->emitChanged(d->cur);
         return;
     }
     const int pos = d->cur;
     const int row = d->visible[size_t(pos)];
-    d->buffer.clear();
+    d->clearPending();
     d->setState(State::Browse);
     d->erasePhysical(row);
     d->afterRemoval(pos);
@@ -821,13 +890,25 @@ void DataSet::cancelUpdates()
 {
     d->refuseWhilePosting();
     d->discardPending();
+    // Row ids to positions, looked up once; only undoing an insert or a delete shifts them.
+    std::vector<qsizetype> rowOfId;
+    bool stale = true;
+    const auto find = [&](quint32 id) -> qsizetype {
+        if (stale) {
+            rowOfId.assign(size_t(d->nextId), -1);
+            for (qsizetype r = 0; r < d->rowCount(); ++r)
+                rowOfId[d->ids[size_t(r)]] = r;
+            stale = false;
+        }
+        return id < rowOfId.size() ? rowOfId[id] : -1;
+    };
     for (auto rec = d->log.rbegin(); rec != d->log.rend(); ++rec) {
-        const qsizetype at = d->indexOfId(rec->id);
+        const qsizetype at = find(rec->id);
         switch (rec->kind) {
         case ChangeRecord::Kind::Modified:
             if (at >= 0) {
-                for (size_t c = 0; c < d->columns.size(); ++c)
-                    d->columns[c].set(at, rec->values[qsizetype(c)]);
+                for (size_t i = 0; i < rec->columns.size(); ++i)
+                    d->columns[size_t(rec->columns[i])].set(at, rec->values[qsizetype(i)]);
             }
             break;
         case ChangeRecord::Kind::Inserted:
@@ -835,13 +916,20 @@ void DataSet::cancelUpdates()
                 for (ColumnStore &c : d->columns)
                     c.erase(at);
                 d->ids.erase(d->ids.begin() + at);
+                rowOfId[rec->id] = -1;
+                stale = stale || at < d->rowCount(); // the rows after it moved up
             }
             break;
         case ChangeRecord::Kind::Deleted: {
-            qsizetype to = rec->successor ? d->indexOfId(rec->successor) : -1;
+            qsizetype to = rec->successor ? find(rec->successor) : -1;
             if (to < 0)
                 to = d->rowCount();
+            const bool atEnd = to == d->rowCount();
             d->insertPhysical(to, rec->values, rec->id);
+            if (atEnd && !stale && rec->id < rowOfId.size())
+                rowOfId[rec->id] = to;
+            else
+                stale = true;
             break;
         }
         }

@@ -29,26 +29,33 @@ int compareColumn(const ColumnStore &c, qsizetype a, qsizetype b)
     return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }
 
-// One numeric key: sort (value, row) pairs, which stays close to sorting the bare column.
+// One numeric key: sort (value, position) pairs, which stays close to sorting the bare
+// column. The position breaks ties, so an unstable sort (no merge buffer) keeps equal keys in
+// their order. Values are never NaN (the field conversion refuses it), so the order is strict.
 template <typename T, typename Get>
 void sortByNumber(std::vector<int> &rows, const ColumnStore &c, bool descending, Get get)
 {
     std::vector<std::pair<T, int>> keyed;
     std::vector<int> nulls;
     keyed.reserve(rows.size());
-    for (int row : rows) {
-        if (c.isNull(row))
+    const bool anyNull = c.hasNulls();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        if (anyNull && c.isNull(row))
             nulls.push_back(row);
         else
-            keyed.emplace_back(get(row), row);
+            keyed.emplace_back(get(row), int(i));
     }
     if (descending) {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &x, const auto &y) { return y.first < x.first; });
+        std::sort(keyed.begin(), keyed.end(), [](const auto &x, const auto &y) {
+            return y.first < x.first || (!(x.first < y.first) && x.second < y.second);
+        });
     } else {
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto &x, const auto &y) { return x.first < y.first; });
+        std::sort(keyed.begin(), keyed.end());
     }
+    // Positions index the input order: map them back before overwriting it.
+    for (auto &k : keyed)
+        k.second = rows[size_t(k.second)];
     auto out = rows.begin();
     if (!descending)
         out = std::copy(nulls.begin(), nulls.end(), out);
