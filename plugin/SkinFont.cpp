@@ -2,6 +2,7 @@
 
 #include "F_Common.h"
 #include "SkinControllers.h"
+#include "skincontroller.h"
 #include "skinpackage.h"
 #include "stylecontroller.h"
 #include "widgetlook.h"
@@ -13,7 +14,10 @@
 
 namespace kvl::plugin {
 
-bool LoadFormSkin(SkinController &controller)
+namespace {
+
+// Loads the user skin for the form's set-up; false when the package lacks the skin.
+bool loadUserSkin()
 {
     if (!G_ComIF)
         return false;
@@ -28,13 +32,30 @@ bool LoadFormSkin(SkinController &controller)
                                      .arg(package, file.errorString())
                                      .toStdString());
     file.close();
-    if (!kvl::SkinPackage::loadUserSkin(package, name))
+    return kvl::SkinPackage::loadUserSkin(package, name);
+}
+
+template <class Controller> bool switchToUserSkin(Controller &controller)
+{
+    if (!loadUserSkin())
         return false;
     controller.setNativeStyle(false);
     controller.setSkinName(kvl::UserSkinName);
     controller.setUseSkins(true);
     controller.refresh();
     return true;
+}
+
+} // namespace
+
+bool LoadFormSkin(SkinController &controller)
+{
+    return switchToUserSkin(controller);
+}
+
+bool LoadFormSkin(kvl::SkinController &controller)
+{
+    return switchToUserSkin(controller);
 }
 
 void ApplySkinFont(QObject *control, int kind)

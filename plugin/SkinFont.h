@@ -2,6 +2,10 @@
 
 #include <QObject>
 
+namespace kvl {
+class SkinController;
+}
+
 namespace kvl::plugin {
 
 class SkinController;
@@ -14,6 +18,7 @@ inline constexpr char16_t SkinPackageName[] = u"AllSkins.skinres";
 // the form's skin controller to it. False when the package has no such skin; a package that
 // cannot be opened raises, for the form's error box.
 bool LoadFormSkin(SkinController &controller);
+bool LoadFormSkin(kvl::SkinController &controller); // the shared widgets' controller
 
 // Gives one control the skin "UserSkin" and the ComIF font size: kind 1 an edit style
 // controller (the frame's or the shared widgets' one), 2 a button, 3 a grid; any other kind

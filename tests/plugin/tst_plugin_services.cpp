@@ -7,6 +7,7 @@
 #include "UniIterfaceRealization.h"
 #include "dialogs.h"
 #include "pluginentry.h"
+#include "skincontroller.h"
 #include "stylecontroller.h"
 
 #include <QLabel>
@@ -262,6 +263,12 @@ void TestPluginServices::skinStep()
     QCOMPARE(controller.nativeStyle(), !loaded);
     QCOMPARE(controller.useSkins(), loaded);
     QCOMPARE(controller.skinName(), loaded ? QStringLiteral("UserSkin") : QString());
+    // A form on the shared widgets' controller takes the same step.
+    QWidget sharedForm;
+    kvl::SkinController shared(&sharedForm);
+    QCOMPARE(LoadFormSkin(shared), loaded);
+    QCOMPARE(sharedForm.styleSheet(), loaded ? BlueSheet : QString());
+    QCOMPARE(shared.nativeStyle(), !loaded);
     // The styled controls get the skin name and size either way.
     QPushButton button(&form);
     ApplySkinFont(&button, 2);
