@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <tuple>
 
@@ -420,5 +423,88 @@ INSTANTIATE_TEST_SUITE_P(Cases, DataSetRandomPosts,
                                            RandomPostCase{"filtered", "K < 6", false, false},
                                            RandomPostCase{"filtered_desc", "K >= 3", true, true}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
+
+namespace {
+
+// A numeric index over many rows (the fast path for one numeric key) against a stable sort
+// of the same values; equal values, including -0 and +0, keep their storage order.
+struct NumericSortCase
+{
+    const char *label;
+    FieldType type;
+    std::vector<double> pool; // values drawn at random; NaN stands for null
+};
+
+void PrintTo(const NumericSortCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class DataSetNumericSort : public ::testing::TestWithParam<std::tuple<NumericSortCase, bool>>
+{
+};
+
+TEST_P(DataSetNumericSort, MatchesAStableSort)
+{
+    const auto &[c, descending] = GetParam();
+    DataSet ds;
+    ds.setFields({{"K", c.type}, {"SEQ", FieldType::Int64}});
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<size_t> pick(0, c.pool.size() - 1);
+    struct Row
+    {
+        std::optional<double> value;
+        qint64 seq;
+    };
+    std::vector<Row> rows;
+    for (qint64 i = 0; i < 3000; ++i) {
+        const double v = c.pool[pick(rng)];
+        const bool null = std::isnan(v);
+        QVariant value;
+        if (!null)
+            value = c.type == FieldType::Int64 ? QVariant(qlonglong(v)) : QVariant(v);
+        ds.appendRowValues({value, i});
+        rows.push_back({null ? std::nullopt : std::optional<double>(v), i});
+    }
+    ds.addIndex("ByK", "K", descending ? "K" : "");
+    ds.setIndexName("ByK");
+    // Null lowest; the comparison treats -0 and +0 as equal.
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row &a, const Row &b) {
+        if (!a.value || !b.value)
+            return descending ? (a.value && !b.value) : (!a.value && b.value);
+        return descending ? *b.value < *a.value : *a.value < *b.value;
+    });
+    std::vector<qint64> expected;
+    for (const Row &r : rows)
+        expected.push_back(r.seq);
+    std::vector<qint64> seen;
+    for (int i = 0; i < ds.recordCount(); ++i)
+        seen.push_back(ds.visibleValue(i, 1).toLongLong());
+    EXPECT_EQ(seen, expected);
+}
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataSetNumericSort,
+    ::testing::Combine(
+        ::testing::Values(
+            NumericSortCase{"close_times", FieldType::Double, {10.01, 10.02, 10.5, 12.99, 16.0}},
+            NumericSortCase{"signs_and_zeros",
+                            FieldType::Double,
+                            {-1e300, -2.5, -0.0, 0.0, 1e-310, 3.25, 1e300, -1e-310}},
+            NumericSortCase{"with_nulls", FieldType::Double, {nan, -99.0, 1.5, 2.5, nan}},
+            NumericSortCase{"integers",
+                            FieldType::Int64,
+                            {-9.0e18, -1.0, 0.0, 1.0, 4096.0, 9.0e18, 2047.0, 2048.0}},
+            NumericSortCase{"integers_with_nulls", FieldType::Int64, {nan, 5.0, -5.0, 0.0}},
+            NumericSortCase{"decimal", FieldType::Decimal, {0.1, 0.2, 0.3, -0.1}}),
+        ::testing::Bool()),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).label) +
+               (std::get<1>(info.param) ? "_desc" : "_asc");
+    });
 
 } // namespace
