@@ -231,6 +231,22 @@ void ColumnStore::set(qsizetype row, const QVariant &value)
     setNull(row, null);
 }
 
+void ColumnStore::setTyped(qsizetype row, const QVariant &value)
+{
+    const int id = value.metaType().id();
+    if (m_kind == StorageKind::Real && id == QMetaType::Double) {
+        m_reals[size_t(row)] = *static_cast<const double *>(value.constData());
+        setNull(row, false);
+        return;
+    }
+    if (m_type == FieldType::Int64 && id == QMetaType::LongLong) {
+        m_ints[size_t(row)] = *static_cast<const qlonglong *>(value.constData());
+        setNull(row, false);
+        return;
+    }
+    set(row, value);
+}
+
 void ColumnStore::erase(qsizetype row)
 {
     const size_t at = size_t(row);

@@ -54,6 +54,9 @@ public:
     void append(const QVariant &value);
     void insert(qsizetype row, const QVariant &value);
     void set(qsizetype row, const QVariant &value);
+    // The same for a value exactly as the field conversion gives it (the column's type, or an
+    // invalid QVariant for null): numbers are taken without a conversion.
+    void setTyped(qsizetype row, const QVariant &value);
     void erase(qsizetype row);
     void clear();
 

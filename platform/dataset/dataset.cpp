@@ -137,6 +137,15 @@ struct DataSet::Private
         return columns[size_t(column)].isNull(visible[size_t(cur)]);
     }
 
+    // The physical row that holds the column's current value (not a pending one), -1 for none.
+    qsizetype storedRowOf(int column) const
+    {
+        def(column);
+        if (cur < 0 || (state != State::Browse && written[size_t(column)]))
+            return -1;
+        return visible[size_t(cur)];
+    }
+
     void clearPending()
     {
         for (int c : writtenColumns) {
@@ -812,7 +821,7 @@ void DataSet::post()
     }
     bool keyWritten = inserting; // a new row sits at the cursor, not yet at its place
     for (int c : d->writtenColumns) {
-        d->columns[size_t(c)].set(row, d->pending[size_t(c)]);
+        d->columns[size_t(c)].setTyped(row, d->pending[size_t(c)]);
         keyWritten = keyWritten || d->isKeyColumn(c);
     }
     const bool rowWritten = inserting || !d->writtenColumns.empty();
@@ -1141,13 +1150,25 @@ int Field::asInteger() const
     return int(asInt64());
 }
 
+// Numbers are read straight from the column where they are stored (the ranking walk reads
+// one per row); the readers below give the same result through a QVariant.
 qint64 Field::asInt64() const
 {
+    const qsizetype row = m_ds->d->storedRowOf(m_column);
+    const ColumnStore &c = m_ds->d->columns[size_t(m_column)];
+    if (row >= 0 && c.type() == FieldType::Int64)
+        return c.isNull(row) ? 0 : c.intAt(row);
     return int64Of(type(), value());
 }
 
 double Field::asFloat() const
 {
+    const qsizetype row = m_ds->d->storedRowOf(m_column);
+    const ColumnStore &c = m_ds->d->columns[size_t(m_column)];
+    if (row >= 0 && c.kind() == StorageKind::Real)
+        return c.isNull(row) ? 0.0 : c.realAt(row);
+    if (row >= 0 && c.type() == FieldType::Int64)
+        return c.isNull(row) ? 0.0 : double(c.intAt(row));
     return floatOf(type(), value());
 }
 

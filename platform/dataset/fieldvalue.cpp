@@ -175,6 +175,19 @@ QDateTime parseDateTime(const QString &text)
 
 QVariant toFieldType(FieldType type, const QVariant &value, const QString &fieldName)
 {
+    // The common cases first: a whole number or a double for a numeric column.
+    const int id = value.metaType().id();
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Double) {
+        if (value.isNull())
+            return {};
+        const qlonglong whole = id == QMetaType::Int
+                                    ? *static_cast<const int *>(value.constData())
+                                    : *static_cast<const qlonglong *>(value.constData());
+        if (type == FieldType::Int64 && id != QMetaType::Double)
+            return QVariant(whole);
+        if ((type == FieldType::Double || type == FieldType::Decimal) && id != QMetaType::Double)
+            return QVariant(double(whole));
+    }
     if (isNullValue(value))
         return {};
     if (type != FieldType::Text && isTextual(value) && value.toString().trimmed().isEmpty())
@@ -194,7 +207,6 @@ QVariant toFieldType(FieldType type, const QVariant &value, const QString &field
     case FieldType::Text:
         break;
     }
-    const int id = value.metaType().id();
     if (id == QMetaType::Double || id == QMetaType::Float)
         return QVariant(floatText(value.toDouble()));
     if (id == QMetaType::QDate)
