@@ -7,10 +7,10 @@
 #include "athreg_Form.h"
 #include "cellpanel.h"
 #include "choicecombobox.h"
-#include "dbdateedit.h"
-#include "dbtextedit.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "dbdateedit.h"
+#include "dbtextedit.h"
 #include "dialogs.h"
 #include "gridcolumn.h"
 #include "gridmodel.h"
@@ -135,6 +135,8 @@ private Q_SLOTS:
     void saveOffers_data();
     void saveOffers();
     void detailPanelCells();
+    void failedQueriesRefuse_data();
+    void failedQueriesRefuse();
 
 private:
     void confirm(const QString &level = QStringLiteral("甲组"),
@@ -894,6 +896,44 @@ void AthregForm::detailPanelCells()
         QCoreApplication::processEvents();
         QVERIFY(m_page->grab().save(shot));
     }
+}
+
+void AthregForm::failedQueriesRefuse_data()
+{
+    QTest::addColumn<QString>("table"); // made unreadable after the lists are loaded
+    QTest::addColumn<int>("action");    // 0 choose a limited event, 1 type a number, 2 delete
+    QTest::addColumn<QString>("message");
+    QTest::newRow("entrant count") << "kvl_ydybsxmb" << 0 << "报名人数查询失败，请重试。";
+    QTest::newRow("number lookup") << "kvl_ydyb" << 1 << "比赛号查询失败，请重试。";
+    QTest::newRow("delete of the registrations")
+        << "kvl_ydybsxmb" << 2 << "删除失败，运动员记录未删除。";
+}
+
+void AthregForm::failedQueriesRefuse()
+{
+    QFETCH(QString, table);
+    QFETCH(int, action);
+    QFETCH(QString, message);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    confirm();
+    m_form->yxm_tj_Button->click();
+    m_db->exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(table));
+    bool accepted = true;
+    if (action == 0) {
+        accepted = chooseEvent(0, QStringLiteral("200米"));
+    } else if (action == 1) {
+        kvl::GridColumn *c = m_form->ydy_qk_View->column(QStringLiteral("ydy_bh_Column"));
+        accepted = m_form->ydy_qk_View->gridModel()->writeValue(0, c, QStringLiteral("0102"));
+    } else {
+        m_dialogs->answers = {QMessageBox::Ok};
+        m_form->ydy_sc_Button->click();
+        accepted = m_form->ClientDataSet1->recordCount() == 0;
+    }
+    m_db->exec(QStringLiteral("RENAME TABLE %1_away TO %1").arg(table));
+    QVERIFY(!accepted);
+    QVERIFY(!m_dialogs->texts().isEmpty());
+    QCOMPARE(m_dialogs->texts().last(), message);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0101'")), qint64(1));
 }
 
 QTEST_MAIN(AthregForm)

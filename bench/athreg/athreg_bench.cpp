@@ -1,0 +1,241 @@
+// Saving 1,000 marked athletes through the form against the mariadb client running the same
+// statements from a file in one transaction; loading 5,000 athletes through "确定" against
+// GetDATA of the same rows.
+
+#include "AthleteSql.h"
+#include "CommonInterfaceRealization.h"
+#include "F_Common.h"
+#include "UniIterfaceRealization.h"
+#include "athreg_Form.h"
+#include "benchserver.h"
+#include "choicecombobox.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "lookupcombobox.h"
+#include "unistate.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+constexpr int SaveRows = 1000;
+constexpr int LoadRows = 5000;
+constexpr qint64 Meet = 9001;
+
+const char16_t *u16(const QString &s)
+{
+    return reinterpret_cast<const char16_t *>(s.utf16());
+}
+
+bool run(const QString &sql)
+{
+    return G_UniDataIF->DoSQL(u16(sql));
+}
+
+// Settings, one unit, a level of 1,000 athletes to save and one of 5,000 to load.
+bool loadMeet()
+{
+    bool ok = run(QStringLiteral(
+        "INSERT INTO kvl_dict (category, code, lemma, memo) VALUES ('set','102005','1',''),"
+        "('set','102018','0',''),('set','102019','0',''),('set','102022','0',''),"
+        "('set','102023','',''),('set','102026','1',''),('set','102020','1',''),"
+        "('set','102006','0',''),('set','102007','3',''),('set','102027','0',''),"
+        "('set','102028','0',''),('set','102029','0',''),('set','102033','1',''),"
+        "('set','102012','4','')"));
+    ok = ok && run(QStringLiteral("INSERT INTO kvl_csjbb (FN_ID, FN_KVL_ID, FN_XMLB_ID, "
+                                  "FC_CSJB_NAME, FN_JB_DM) VALUES (1, 9001, 1, 'save', 1), "
+                                  "(2, 9001, 1, 'load', 2)"));
+    for (int level = 1; level <= 2 && ok; ++level) {
+        const int rows = level == 1 ? SaveRows : LoadRows;
+        QString sql;
+        for (int i = 0; i < rows; ++i) {
+            if (sql.isEmpty())
+                sql = QStringLiteral("INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, "
+                                     "FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, FN_YDY_JBID, "
+                                     "FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM, FD_YDY_CSR, FN_YDY_TZ, "
+                                     "FC_YDY_BZ) VALUES ");
+            else
+                sql += u',';
+            const int id = level * 100000 + i;
+            sql += QStringLiteral("(%1, 9001, 1, '%2', 7, 1, %3, %3, 1, '运动员%1', "
+                                  "'2008-01-02', 60.5, 'remark %1')")
+                       .arg(id)
+                       .arg(id, 6, 10, QLatin1Char('0'))
+                       .arg(level);
+            if ((i + 1) % 500 == 0) {
+                ok = ok && run(sql);
+                sql.clear();
+            }
+        }
+        if (!sql.isEmpty())
+            ok = ok && run(sql);
+    }
+    return ok;
+}
+
+void confirm(Tathreg_FM &form, const QString &level)
+{
+    form.ydy_jb_ComboBox->setCurrentIndex(form.ydy_jb_ComboBox->findText(level));
+    form.ydy_xb_ComboBox->setCurrentIndex(0);
+    form.ydy_qd_ButtonClick();
+}
+
+void markAll(Tathreg_FM &form)
+{
+    kvl::DataSet *ds = form.ClientDataSet1;
+    ds->disableControls();
+    for (ds->first(); !ds->eof(); ds->next()) {
+        ds->edit();
+        ds->field(QStringLiteral("gridmark")).setValue(1);
+        ds->post();
+    }
+    ds->first();
+    ds->enableControls();
+    form.If_bc_ydy = true;
+}
+
+// The save's statements for every row, as the client gets them from a file.
+QByteArray saveScript(Tathreg_FM &form)
+{
+    QByteArray script = "START TRANSACTION;\n";
+    kvl::DataSet *ds = form.ClientDataSet1;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        const QString id = ds->field(QStringLiteral("FN_ID")).asString();
+        script += QStringLiteral("DELETE FROM kvl_ydyb WHERE FN_KVL_ID = 9001 AND FN_XMLB_ID = 1 "
+                                 "AND FN_ID = %1;\n")
+                      .arg(id)
+                      .toUtf8();
+        script += athreg::GetInsertSql(ds, 1, {}, {}).toUtf8() + ";\n";
+    }
+    script += "COMMIT;\n";
+    return script;
+}
+
+bool runClient(const kvl::MySqlParams &p, const QString &file)
+{
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
+    client.setProcessEnvironment(env);
+    client.setStandardInputFile(file);
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.start(QStringLiteral("mariadb"),
+                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
+                  QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-h"), p.server,
+                  QStringLiteral("-P"), p.port, QStringLiteral("-u"), p.user, p.database});
+    return client.waitForFinished(120000) && client.exitCode() == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    // No box may wait for a click: the skin package is missing here.
+    kvl::ScriptedDialogs dialogs;
+    BenchServer server;
+    if (!server.running()) {
+        std::fprintf(stderr, "bench_athreg: the private server did not start\n");
+        return 1;
+    }
+    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    G_ComIF->SetKVLID(Meet);
+    G_ComIF->SetBSXMLB(1);
+    G_ComIF->SetBHSize(4);
+    G_ComIF->SetCSDWID(7);
+    G_ComIF->SetCSDWBH(1);
+    G_ComIF->SetUserRole(1);
+    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
+    kvl::uniState().com = G_ComIF.get();
+    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params()) || !loadMeet()) {
+        std::fprintf(stderr, "bench_athreg: the meet could not be written\n");
+        return 1;
+    }
+    {
+        QWidget page;
+        page.resize(1100, 700);
+        auto *form = new Tathreg_FM(&page);
+        form->create();
+        form->shown();
+
+        QTemporaryFile file;
+        file.open();
+        confirm(*form, QStringLiteral("save"));
+        file.write(saveScript(*form));
+        file.close();
+
+        benchmark::RegisterBenchmark("FormSave1000",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             state.PauseTiming();
+                                             confirm(*form, QStringLiteral("save"));
+                                             markAll(*form);
+                                             state.ResumeTiming();
+                                             form->ydy_bc_ButtonClick();
+                                             if (form->If_bc_ydy)
+                                                 state.SkipWithError("the save failed");
+                                         }
+                                         state.counters["rows"] = SaveRows;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark("MariadbClientSave1000",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             if (!runClient(server.params(), file.fileName()))
+                                                 state.SkipWithError("the client failed");
+                                         state.counters["rows"] = SaveRows;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+        benchmark::RegisterBenchmark("FormLoad5000",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             confirm(*form, QStringLiteral("load"));
+                                             if (form->ClientDataSet1->recordCount() != LoadRows)
+                                                 state.SkipWithError("the list did not load");
+                                         }
+                                         state.counters["rows"] = LoadRows;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+        const QString list = athreg::GetAthleteListSql(
+            1, {QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("1")});
+        benchmark::RegisterBenchmark("GetDATA5000",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             kvl::DataSet ds;
+                                             if (!G_UniDataIF->GetDATA(u16(list), &ds) ||
+                                                 ds.recordCount() != LoadRows)
+                                                 state.SkipWithError("GetDATA failed");
+                                         }
+                                         state.counters["rows"] = LoadRows;
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3.0);
+
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    G_UniDataIF->UniFree();
+    kvl::uniState().com = nullptr;
+    kvl::plugin::releaseServices();
+    return 0;
+}
