@@ -24,15 +24,17 @@ void PluginForm::dock()
     QWidget *page = parentWidget();
     if (!page)
         return;
-    // Every form of the page shares the one cell, so each covers the whole page.
-    auto *layout = qobject_cast<QGridLayout *>(page->layout());
-    if (!layout && !page->layout()) {
-        layout = new QGridLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
+    // Every form of the page shares the one cell, so each covers the whole page; a page that
+    // brings a layout of its own keeps it.
+    if (!page->layout()) {
+        auto *grid = new QGridLayout(page);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
     }
-    if (layout)
-        layout->addWidget(this, 0, 0);
+    if (auto *grid = qobject_cast<QGridLayout *>(page->layout()))
+        grid->addWidget(this, 0, 0);
+    else
+        page->layout()->addWidget(this);
     raise();
 }
 

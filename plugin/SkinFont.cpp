@@ -4,6 +4,7 @@
 #include "SkinControllers.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
+#include "stylecontroller.h"
 #include "widgetlook.h"
 
 #include <QFile>
@@ -13,7 +14,10 @@
 
 namespace kvl::plugin {
 
-bool LoadFormSkin(kvl::SkinController &controller)
+namespace {
+
+// Loads the user skin for the form's set-up; false when the package lacks the skin.
+bool loadUserSkin()
 {
     if (!G_ComIF)
         return false;
@@ -28,7 +32,12 @@ bool LoadFormSkin(kvl::SkinController &controller)
                                      .arg(package, file.errorString())
                                      .toStdString());
     file.close();
-    if (!kvl::SkinPackage::loadUserSkin(package, name))
+    return kvl::SkinPackage::loadUserSkin(package, name);
+}
+
+template <class Controller> bool switchToUserSkin(Controller &controller)
+{
+    if (!loadUserSkin())
         return false;
     controller.setNativeStyle(false);
     controller.setSkinName(kvl::UserSkinName);
@@ -37,15 +46,32 @@ bool LoadFormSkin(kvl::SkinController &controller)
     return true;
 }
 
+} // namespace
+
+bool LoadFormSkin(SkinController &controller)
+{
+    return switchToUserSkin(controller);
+}
+
+bool LoadFormSkin(kvl::SkinController &controller)
+{
+    return switchToUserSkin(controller);
+}
+
 void ApplySkinFont(QObject *control, int kind)
 {
     if (!control || kind < 1 || kind > 3)
         return;
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
-        if (auto *style = qobject_cast<StyleController *>(control)) {
+        if (auto *own = qobject_cast<StyleController *>(control)) {
+            own->setSkinName(kvl::UserSkinName);
+            own->setFontSize(fontSize);
+        } else if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
             style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
+            for (QWidget *styled : style->controls())
+                kvl::applyLook(styled, kvl::UserSkinName, fontSize);
         }
         return;
     }

@@ -38,7 +38,6 @@ bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
         return false;
     if (!st.query)
         st.query = std::make_unique<DataSet>();
-    st.commandReady = true;
     if (uni)
         uni->SetIFConn(true);
     return true;
@@ -129,7 +128,6 @@ void TUniData::UniFree()
     UniState &st = uniState();
     st.connection.reset();
     st.query.reset();
-    st.commandReady = false;
 }
 
 const char16_t *TUniData::GetFieldV(const char16_t *tablen, const char16_t *fieldn,

@@ -18,7 +18,6 @@ struct UniState
 {
     std::unique_ptr<MySqlConnection> connection;
     std::unique_ptr<DataSet> query;
-    bool commandReady = false; // statements run on the connection itself
     MySqlParams params;
 
     ComIF *com = nullptr;     // the common services: sign-on state, SQL texts, messages

@@ -6,6 +6,7 @@
 #include "SkinControllers.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
+#include "skincontroller.h"
 #include "choicecombobox.h"
 #include "converterror.h"
 #include "datagrid.h"
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <exception>
 
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
@@ -103,7 +106,7 @@ Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
     DataSource5->setDataSet(ClientDataSet5);
     FM_Style = new kvl::plugin::StyleController(this);
     FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::plugin::SkinController(this);
+    SkinController = new kvl::SkinController(this, this);
     SkinController->setObjectName(QStringLiteral("SkinController"));
 
     auto *layout = new QVBoxLayout(this);
@@ -361,7 +364,14 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
 
 void Tathreg_FM::FormCreate()
 {
-    kvl::plugin::LoadFormSkin(*SkinController);
+    // A skin package that cannot be read is reported once the form is set up, so the form
+    // still knows its unit.
+    std::exception_ptr skinError;
+    try {
+        kvl::plugin::LoadFormSkin(*SkinController);
+    } catch (...) {
+        skinError = std::current_exception();
+    }
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b :
          {ydy_qd_Button, ydy_qk1_Button, ydy_tj_Button, ydy_sc_Button, ydy_bc_Button, yxm_tj_Button,
@@ -375,6 +385,8 @@ void Tathreg_FM::FormCreate()
     cxLabel_dw->setText(fromServiceText(G_ComIF->Getstring(6)));
     I_DWID = G_ComIF->GetCSDWID();
     I_DWH = G_ComIF->GetCSDWBH();
+    if (skinError)
+        std::rethrow_exception(skinError);
 }
 
 void Tathreg_FM::FormShow()

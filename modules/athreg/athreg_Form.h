@@ -27,8 +27,8 @@ class DbTextEdit;
 class GridColumn;
 class GridView;
 class LookupComboBox;
-namespace plugin {
 class SkinController;
+namespace plugin {
 class StyleController;
 } // namespace plugin
 } // namespace kvl
@@ -154,7 +154,7 @@ public:
     kvl::DbCheckBox *qrf_CheckB;
     kvl::DataSource *DataSource1, *DataSource2, *DataSource3, *DataSource4, *DataSource5;
     kvl::plugin::StyleController *FM_Style;
-    kvl::plugin::SkinController *SkinController;
+    kvl::SkinController *SkinController;
 
 private:
     ListState m_state = ListState::Idle;

@@ -6,7 +6,6 @@
 #include "SkinControllers.h"
 #include "SkinFont.h"
 #include "signonpicture.h"
-#include "skincontroller.h"
 #include "sqlquote.h"
 
 #include <QComboBox>
@@ -71,7 +70,7 @@ void TF_xtdl::buildComponents()
     QD_Button = new QPushButton(QStringLiteral("确  定"), this);
     TC_Button = new QPushButton(QStringLiteral("退  出"), this);
     Image2 = new QLabel(this);
-    SkinController = new kvl::SkinController(this);
+    SkinController = new kvl::plugin::SkinController(this);
     main_StyleController = new kvl::plugin::StyleController(this);
 
     cxlbl1->setObjectName(QStringLiteral("cxlbl1"));

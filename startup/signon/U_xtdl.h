@@ -9,12 +9,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace kvl {
-class SkinController;
-}
 namespace kvl::plugin {
+class SkinController;
 class StyleController;
-}
+} // namespace kvl::plugin
 
 namespace kvl::signon {
 
@@ -60,7 +58,7 @@ private:
     QPushButton *QD_Button = nullptr;
     QPushButton *TC_Button = nullptr;
     QLabel *Image2 = nullptr;
-    kvl::SkinController *SkinController = nullptr;
+    kvl::plugin::SkinController *SkinController = nullptr;
     kvl::plugin::StyleController *main_StyleController = nullptr;
     kvl::DataSet ClientDataSet1;
 

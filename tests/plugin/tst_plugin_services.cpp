@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "pluginentry.h"
 #include "skincontroller.h"
+#include "stylecontroller.h"
 
 #include <QLabel>
 #include <QLibrary>
@@ -117,9 +118,9 @@ void TestPluginServices::initTestCase()
     QVERIFY(m_skins.isValid());
     QFile package(m_skins.filePath(QStringLiteral("AllSkins.skinres")));
     QVERIFY(package.open(QIODevice::WriteOnly));
-    package.write(
-        R"({"skins": [{"name": "Blue", "styleSheet": "QWidget { background-color: #1f6fc4; }"},
-                               {"name": "Black", "styleSheet": "QWidget { color: white; }"}]})");
+    package.write(R"({"order": ["Blue", "Black"],
+                      "skins": {"Blue": {"styleSheet": "QWidget { background-color: #1f6fc4; }"},
+                                "Black": {"styleSheet": "QWidget { color: white; }"}}})");
 }
 
 void TestPluginServices::cleanup()
@@ -187,11 +188,11 @@ void TestPluginServices::applySkinFont_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("styled");
 
-    const QStringList controls{"style", "button", "grid"};
+    const QStringList controls{"style", "shared style", "button", "grid"};
     for (const QString &control : controls)
         for (int kind : {-1, 0, 1, 2, 3, 4, 5}) {
-            const bool styled = (kind == 1 && control == QLatin1String("style")) ||
-                                ((kind == 2 || kind == 3) && control != QLatin1String("style"));
+            const bool style = control.endsWith(QLatin1String("style"));
+            const bool styled = (kind == 1 && style) || ((kind == 2 || kind == 3) && !style);
             QTest::addRow("%s kind %d", qPrintable(control), kind) << control << kind << styled;
         }
 }
@@ -208,25 +209,28 @@ void TestPluginServices::applySkinFont()
     QWidget form;
     auto *label = new QLabel(QStringLiteral("单位"), &form);
     const int designed = label->font().pointSize();
-    StyleController style;
-    style.addControl(label);
+    StyleController own;
+    kvl::StyleController shared;
     QPushButton button(QStringLiteral("确定"));
     QTableView grid;
 
-    QObject *target = control == QLatin1String("style")    ? static_cast<QObject *>(&style)
-                      : control == QLatin1String("button") ? static_cast<QObject *>(&button)
-                                                           : static_cast<QObject *>(&grid);
-    ApplySkinFont(target, kind);
-
-    if (control == QLatin1String("style")) {
-        QCOMPARE(style.skinName(), styled ? QStringLiteral("UserSkin") : QString());
-        QCOMPARE(style.fontSize(), styled ? 15 : 0);
+    if (control == QLatin1String("style") || control == QLatin1String("shared style")) {
+        const bool ownStyle = control == QLatin1String("style");
+        if (ownStyle)
+            own.addControl(label);
+        else
+            shared.addControl(label);
+        ApplySkinFont(ownStyle ? static_cast<QObject *>(&own) : &shared, kind);
+        QCOMPARE(ownStyle ? own.skinName() : shared.skinName(),
+                 styled ? QStringLiteral("UserSkin") : QString());
+        QCOMPARE(ownStyle ? own.fontSize() : shared.fontSize(), styled ? 15 : 0);
         QCOMPARE(label->font().pointSize(), styled ? 15 : designed);
         QCOMPARE(label->property("skinName").toString(),
                  styled ? QStringLiteral("UserSkin") : QString());
         return;
     }
-    auto *widget = static_cast<QWidget *>(target);
+    QWidget *widget = control == QLatin1String("button") ? static_cast<QWidget *>(&button) : &grid;
+    ApplySkinFont(widget, kind);
     QCOMPARE(widget->property("skinName").toString(),
              styled ? QStringLiteral("UserSkin") : QString());
     QCOMPARE(widget->font().pointSize(), styled ? 15 : QWidget().font().pointSize());
@@ -253,12 +257,18 @@ void TestPluginServices::skinStep()
     services.comIF->SetFontSize(11);
     G_ComIF = services.comIF;
     QWidget form;
-    kvl::SkinController controller(&form);
+    SkinController controller(&form);
     QCOMPARE(LoadFormSkin(controller), loaded);
     QCOMPARE(form.styleSheet(), loaded ? BlueSheet : QString());
     QCOMPARE(controller.nativeStyle(), !loaded);
     QCOMPARE(controller.useSkins(), loaded);
     QCOMPARE(controller.skinName(), loaded ? QStringLiteral("UserSkin") : QString());
+    // A form on the shared widgets' controller takes the same step.
+    QWidget sharedForm;
+    kvl::SkinController shared(&sharedForm);
+    QCOMPARE(LoadFormSkin(shared), loaded);
+    QCOMPARE(sharedForm.styleSheet(), loaded ? BlueSheet : QString());
+    QCOMPARE(shared.nativeStyle(), !loaded);
     // The styled controls get the skin name and size either way.
     QPushButton button(&form);
     ApplySkinFont(&button, 2);
@@ -274,7 +284,7 @@ void TestPluginServices::missingPackageRaises()
     services.comIF->Setstring(u16(empty.path() + QLatin1Char('/')), 17);
     G_ComIF = services.comIF;
     QWidget form;
-    kvl::SkinController controller(&form);
+    SkinController controller(&form);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadFormSkin(controller));
     QVERIFY(controller.nativeStyle());
     QVERIFY(form.styleSheet().isEmpty());

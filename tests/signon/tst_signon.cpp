@@ -107,7 +107,8 @@ void TestSignon::initTestCase()
                        "(1005,101,'丁队',9,'a''b\\\\c','abc','12',1),"
                        "(1006,102,'戊队',1,'y','0601','0699',1),"
                        "(1007,101,'己队',5,'z','0701','0799',2),"
-                       "(1008,101,'庚队',6,' pad ','0801','0899',1)"));
+                       "(1008,101,'庚队',6,' pad ','0801','0899',1),"
+                       "(1009,101,'辛队',7,'tail ','0901','0999',1)"));
     m_uni = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
     QVERIFY(kvl::ConnectUni(m_uni.get(), paramsOf(m_settings)));
     QVERIFY(m_skinDir.isValid());
@@ -115,9 +116,10 @@ void TestSignon::initTestCase()
     QVERIFY(package.open(QIODevice::WriteOnly));
     package.write(
         QJsonDocument(
-            QJsonObject{{QStringLiteral("skins"),
-                         QJsonArray{QJsonObject{{QStringLiteral("name"), "Blue"},
-                                                {QStringLiteral("styleSheet"), SkinSheet}}}}})
+            QJsonObject{{QStringLiteral("order"), QJsonArray{QStringLiteral("Blue")}},
+                        {QStringLiteral("skins"),
+                         QJsonObject{{QStringLiteral("Blue"),
+                                      QJsonObject{{QStringLiteral("styleSheet"), SkinSheet}}}}}})
             .toJson());
 }
 
@@ -203,7 +205,7 @@ void TestSignon::unitListOffersTheMeetsUnits_data()
     QTest::addColumn<int>("category");
     QTest::addColumn<QStringList>("units");
     QTest::newRow("athletics: flag 1, one per name, by number")
-        << qint64(101) << 1 << QStringList{"乙队", "甲队", "庚队", "丁队"};
+        << qint64(101) << 1 << QStringList{"乙队", "甲队", "庚队", "辛队", "丁队"};
     QTest::newRow("category 2 offers the units flagged 2")
         << qint64(101) << 2 << QStringList{"己队"};
     QTest::newRow("another meet") << qint64(102) << 1 << QStringList{"戊队"};
@@ -312,6 +314,8 @@ void TestSignon::attempts_data()
     QTest::newRow("a stored password with blanks never matches")
         << QStringList{"unit:庚队", "pw: pad ", "pw:pad"}
         << QStringList{WrongPassword, WrongPassword} << false << true;
+    QTest::newRow("a trailing blank of the stored password counts")
+        << QStringList{"unit:辛队", "pw:tail"} << QStringList{WrongPassword} << false << true;
     QTest::newRow("quote and backslash compare exactly")
         << QStringList{"unit:丁队", "pw:a'b\\c"} << none << true << false;
     QTest::newRow("a typed condition is only a wrong password")
@@ -489,7 +493,7 @@ void TestSignon::missingSkinPackageStillSignsOn()
     auto dialog = openDialog();
     QCOMPARE(m_dialogs->shown.size(), 1); // the error box of the skin step
     QVERIFY(dialog->styleSheet().isEmpty());
-    QCOMPARE(part<QComboBox>(*dialog, "dw_ComboBox")->count(), 4);
+    QCOMPARE(part<QComboBox>(*dialog, "dw_ComboBox")->count(), 5);
     m_dialogs->clear();
     step(*dialog, QStringLiteral("unit:乙队"));
     step(*dialog, QStringLiteral("pw:Pass1"));

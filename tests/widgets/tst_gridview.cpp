@@ -83,6 +83,7 @@ private Q_SLOTS:
     void cursorFollowsBothWays_data();
     void cursorFollowsBothWays();
     void focusedRecordChangesAfterDelete();
+    void sortedRowMovesWithTheCursor();
     void typedValuesPostOrAreRefused_data();
     void typedValuesPostOrAreRefused();
     void maskBlocksCharacters();
@@ -199,6 +200,23 @@ void GridViewTest::focusedRecordChangesAfterDelete()
     QTRY_VERIFY(spy.count() >= 1);
     QCOMPARE(f.ds->field(QStringLiteral("FN_ID")).asInt64(), 14);
     QCOMPARE(spy.last().at(0).toInt(), 2);
+}
+
+void GridViewTest::sortedRowMovesWithTheCursor()
+{
+    AthleteView f;
+    QAbstractItemModelTester tester(f.view.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.ds->setIndexFieldNames(QStringLiteral("FC_YDY_ID"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.number)).data().toString(), QStringLiteral("0101"));
+    // Renumbering the first athlete moves him to the end of the order; the focus goes along.
+    QVERIFY(
+        f.view.model()->setData(f.view.model()->index(0, f.col(f.number)), QStringLiteral("0200")));
+    QCOMPARE(f.ds->field(QStringLiteral("FC_YDY_XM")).asString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.currentIndex().row(), 6);
+    QCOMPARE(f.view.focusedRecord(), 6);
+    QCOMPARE(f.view.model()->index(6, f.col(f.name)).data().toString(), QStringLiteral("张三"));
+    QCOMPARE(f.view.model()->index(0, f.col(f.name)).data().toString(), QStringLiteral("李四"));
 }
 
 void GridViewTest::typedValuesPostOrAreRefused_data()

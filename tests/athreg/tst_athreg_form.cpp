@@ -1,0 +1,900 @@
+// The athlete form against a small meet on the real server: lists, numbering, number checks,
+// saves (and failed saves), registry fill, entry limits, all-round events, search, save offers.
+
+#include "CommonInterfaceRealization.h"
+#include "F_Common.h"
+#include "UniIterfaceRealization.h"
+#include "athreg_Form.h"
+#include "cellpanel.h"
+#include "choicecombobox.h"
+#include "dbdateedit.h"
+#include "dbtextedit.h"
+#include "datagrid.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "gridcolumn.h"
+#include "gridmodel.h"
+#include "gridview.h"
+#include "lookupcombobox.h"
+#include "testdb.h"
+#include "unistate.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+constexpr qint64 Meet = 8001;
+constexpr qint64 Unit = 11;
+constexpr qint64 OtherUnit = 12;
+constexpr qint64 Level = 21;
+
+// The meet: two units, two levels, events of both sexes with their limits, an all-round event
+// with two sub-events and one without any, the dictionary settings of the form.
+const char *const FixtureMeet = R"SQL(
+DELETE FROM kvl_dict; DELETE FROM kvl_csdwb; DELETE FROM kvl_csjbb; DELETE FROM kvl_csbsxmb;
+DELETE FROM kvl_ydyzcb;
+INSERT INTO kvl_dict (category, code, lemma, memo) VALUES
+ ('set','102005','1',''),('set','102018','0',''),('set','102019','1',''),
+ ('set','102022','0',''),('set','102023',' 专业 ',''),('set','102026','1',''),
+ ('set','102020','1',''),('set','102006','0',''),('set','102007','3',''),
+ ('set','102027','0',''),('set','102028','0',''),('set','102029','0',''),
+ ('set','102033','1',''),('set','102012','4',''),
+ ('kind','900','个人',''),('kind','901','团体',''),
+ ('event','1001','100米','X900'),('event','1002','200米','X900'),
+ ('event','1003','400米','X900'),('event','1004','100米栏','[S0],X900'),
+ ('event','1005','接力','X901'),('event','1006','十项全能','X900,Q101'),
+ ('event','1007','五项全能','X900'),('event','1008','跳远','X900'),
+ ('event','1009','跳高','X900'),('event','101001','全能100米','X900'),
+ ('event','101002','全能跳远','X900');
+INSERT INTO kvl_csdwb (FN_ID, FN_KVL_ID, FC_CSDW_NAME, FN_CSDW_BH) VALUES
+ (11, 8001, '一中', 3), (12, 8001, '二中', 4);
+INSERT INTO kvl_csjbb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_CSJB_NAME, FN_JB_DM, FN_CSJB_BH,
+ FN_MDMX_RS, FN_MR_XMS) VALUES (21, 8001, 1, '甲组', 1, 1, 2, 0), (22, 8001, 1, '乙组', 2, 2, 0, 0);
+INSERT INTO kvl_csbsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_CSXM_NAME, FN_CSXM_DM, FN_CSXM_BH,
+ FN_XMRS, FN_DWRS, FN_ISQNXM) VALUES
+ (5001, 8001, 1, '100米', 1001, 1, 0, -1, 0), (5002, 8001, 1, '200米', 1002, 2, 3, -1, 0),
+ (5003, 8001, 1, '400米', 1003, 3, 0, 0, 0), (5004, 8001, 1, '100米栏', 1004, 4, 0, -1, 0),
+ (5005, 8001, 1, '接力', 1005, 5, 0, 1, 0), (5006, 8001, 1, '十项全能', 1006, 6, 0, -1, 1),
+ (5007, 8001, 1, '五项全能', 1007, 7, 0, -1, 1), (5008, 8001, 1, '跳远', 1008, 8, 0, -1, NULL),
+ (5009, 8001, 1, '跳高', 1009, 9, 0, -1, 0), (5010, 8001, 1, '全能100米', 101001, 10, 0, 1, 2),
+ (5011, 8001, 1, '全能跳远', 101002, 11, 0, 1, 2);
+INSERT INTO kvl_ydyzcb (FN_ID, FN_XMLB_ID, FC_YDY_ZCH, FC_YDY_ZWXM, FC_YDY_WWXM, FD_YDY_CSRQ,
+ FN_YDY_SG, FN_YDY_TZ, FC_YDY_SFZH) VALUES
+ (1, 1, 'R''1', '王五', 'Wang Wu', '2008-05-06', 1.75, 62.5, '110'),
+ (2, 1, 'R2', '赵六', NULL, NULL, NULL, NULL, NULL)
+)SQL";
+
+QString athleteRow(qint64 id, qint64 unit, const QString &number, const QString &name, int sex = 1,
+                   qint64 level = Level)
+{
+    return QStringLiteral("INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, "
+                          "FN_YDY_DWID, FN_YDY_DWH, FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, "
+                          "FC_YDY_XM, FN_YDY_SFYCSZG, FN_YDY_ZGQR) VALUES (%1, 8001, 1, '%2', "
+                          "%3, 3, %4, 1, %5, '%6', 1, 1)")
+        .arg(id)
+        .arg(number)
+        .arg(unit)
+        .arg(level)
+        .arg(sex)
+        .arg(name);
+}
+
+QString entryRow(qint64 id, qint64 athlete, int code, const QString &name, qint64 team = 0)
+{
+    return QStringLiteral("INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_YDY_ID2, "
+                          "FN_CSXM_DM, FC_CSXM_NAME, FN_TTID, FC_TTBH) VALUES (%1, 8001, 1, %2, "
+                          "%3, '%4', %5, '%6')")
+        .arg(id)
+        .arg(athlete)
+        .arg(code)
+        .arg(name)
+        .arg(team)
+        .arg(team ? QStringLiteral("T%1").arg(team) : QString());
+}
+
+} // namespace
+
+class AthregForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void settingsShapeTheForm_data();
+    void settingsShapeTheForm();
+    void confirmListsTheUnitsAthletes();
+    void addNumbersFromTheRange_data();
+    void addNumbersFromTheRange();
+    void typedNumberIsChecked_data();
+    void typedNumberIsChecked();
+    void saveRewritesMarkedAndDropsNameless();
+    void failedSaveKeepsTheStoredRow();
+    void registryFillsTheAthlete_data();
+    void registryFillsTheAthlete();
+    void deleteTakesTheRegistrations();
+    void entryLimits_data();
+    void entryLimits();
+    void allRoundEventAddsAndDeletesSubEvents();
+    void allRoundWithoutSubEventsIsRefused();
+    void entrySaveKeepsTheTeamLink();
+    void search_data();
+    void search();
+    void saveOffers_data();
+    void saveOffers();
+    void detailPanelCells();
+
+private:
+    void confirm(const QString &level = QStringLiteral("甲组"),
+                 const QString &sex = QStringLiteral("男"));
+    bool chooseEvent(int row, const QString &name);
+    void addEntry(qint64 id, int code, const QString &name);
+    void setSetting(int code, const QString &lemma);
+    qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
+
+    kvltest::DbSettings m_settings;
+    std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<QWidget> m_page;
+    Tathreg_FM *m_form = nullptr;
+    std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
+};
+
+void AthregForm::initTestCase()
+{
+    m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_athreg_form"));
+    m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
+    m_db->execScript(QString::fromUtf8(FixtureMeet));
+    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    G_ComIF->SetKVLID(Meet);
+    G_ComIF->SetBSXMLB(1);
+    G_ComIF->SetBHSize(4);
+    G_ComIF->SetCSDWID(Unit);
+    G_ComIF->SetCSDWBH(3);
+    G_ComIF->SetCSDWBHB(101);
+    G_ComIF->SetCSDWBHE(103);
+    G_ComIF->SetUserRole(1);
+    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
+    kvl::uniState().com = G_ComIF.get();
+    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
+                            {m_settings.host, m_settings.user, m_settings.password,
+                             m_settings.database, QString::number(m_settings.port)}));
+    m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
+    m_page = std::make_unique<QWidget>();
+    m_page->resize(1000, 700);
+    m_form = new Tathreg_FM(m_page.get());
+    m_form->create();
+    m_page->show();
+    m_form->shown();
+}
+
+void AthregForm::cleanupTestCase()
+{
+    m_page.reset();
+    m_dialogs.reset();
+    G_UniDataIF->UniFree();
+    kvl::uniState().com = nullptr;
+    kvl::plugin::releaseServices();
+    m_db.reset();
+}
+
+void AthregForm::init()
+{
+    m_db->execScript(QStringLiteral("DELETE FROM kvl_ydyb; DELETE FROM kvl_ydybsxmb"));
+    m_db->execScript(QString::fromUtf8(FixtureMeet));
+    G_ComIF->SetCSDWBHB(101);
+    G_ComIF->SetCSDWBHE(103);
+    // Nothing left over from the previous case is offered for saving.
+    m_form->If_bc_ydy = m_form->If_bc_xm = false;
+    m_form->shown();
+    m_dialogs->answers.clear();
+    m_dialogs->clear();
+}
+
+void AthregForm::confirm(const QString &level, const QString &sex)
+{
+    m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText(level));
+    m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText(sex));
+    m_form->ydy_qd_Button->click();
+}
+
+bool AthregForm::chooseEvent(int row, const QString &name)
+{
+    kvl::GridColumn *c = m_form->ydy_xm_View->column(QStringLiteral("ydy_bsxm_Column"));
+    return m_form->ydy_xm_View->gridModel()->writeValue(row, c, name);
+}
+
+void AthregForm::addEntry(qint64 id, int code, const QString &name)
+{
+    m_db->exec(entryRow(id, 1, code, name));
+}
+
+void AthregForm::setSetting(int code, const QString &lemma)
+{
+    m_db->exec(
+        QStringLiteral("UPDATE kvl_dict SET lemma = '%1' WHERE code = '%2'").arg(lemma).arg(code));
+}
+
+qint64 AthregForm::count(const QString &where, const QString &table)
+{
+    return m_db->count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
+}
+
+void AthregForm::settingsShapeTheForm_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("lemma");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("both sj columns on") << 102005 << "1"
+                                        << "ydy_xmsj_Column" << true << "双兼" << false;
+    QTest::newRow("sj columns off") << 102005 << "0"
+                                    << "ydy_sj_Column" << false << "双兼" << false;
+    QTest::newRow("test columns on") << 102018 << "1"
+                                     << "ydy_csjg_Column" << true << "测试结果" << false;
+    QTest::newRow("test columns off") << 102018 << "0"
+                                      << "ydy_ywzg_Column" << false << "合格" << false;
+    QTest::newRow("professional caption") << 102022 << "1"
+                                          << "ydy_sfzy_Column" << true << "专业否" << false;
+    QTest::newRow("professional hidden") << 102022 << "0"
+                                         << "ydy_sfzy_Column" << false << "是否专业" << false;
+    QTest::newRow("number read-only") << 102026 << "0"
+                                      << "ydy_bh_Column" << true << "比赛号" << true;
+    QTest::newRow("number editable, no range") << 102026 << "2"
+                                               << "ydy_bh_Column" << true << "比赛号" << false;
+    QTest::newRow("seed rank hidden in category 1")
+        << 102005 << "1"
+        << "ydy_zzpm_Column" << false << "种子排名" << false;
+}
+
+void AthregForm::settingsShapeTheForm()
+{
+    QFETCH(int, code);
+    QFETCH(QString, lemma);
+    QFETCH(QString, column);
+    QFETCH(bool, visible);
+    QFETCH(QString, caption);
+    QFETCH(bool, readOnly);
+    setSetting(code, lemma);
+    // A fresh form, so a caption set by an earlier show does not carry over.
+    QWidget page;
+    auto *form = new Tathreg_FM(&page);
+    form->create();
+    form->shown();
+    kvl::GridColumn *c = form->ydy_qk_View->column(column);
+    if (!c)
+        c = form->ydy_xm_View->column(column);
+    QVERIFY(c);
+    QCOMPARE(c->isVisible(), visible);
+    QCOMPARE(c->caption(), caption);
+    QCOMPARE(c->isReadOnly(), readOnly);
+    QVERIFY(!form->ydy_tj_Button->isVisibleTo(form));
+    QVERIFY(!form->ydy_qk_Grid->isEnabled());
+}
+
+void AthregForm::confirmListsTheUnitsAthletes()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四"), 0) + ";" +
+                     athleteRow(3, OtherUnit, QStringLiteral("0201"), QStringLiteral("外")) + ";" +
+                     athleteRow(4, Unit, QStringLiteral("0103"), QStringLiteral("乙"), 1, 22) +
+                     ";" + entryRow(90, 1, 1001, QStringLiteral("100米")));
+    // No level chosen: nothing happens and editing stays off.
+    m_form->ydy_qk1_Button->click();
+    m_form->ydy_qd_Button->click();
+    QCOMPARE(m_form->listState(), Tathreg_FM::ListState::Idle);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        confirm();
+        QCOMPARE(m_form->listState(), Tathreg_FM::ListState::Editing);
+        QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+        QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共1人"));
+        QVERIFY(m_form->ydy_tj_Button->isVisibleTo(m_form));
+        QCOMPARE(m_form->ClientDataSet2->recordCount(), 1);
+        QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_CSXM_NAME")).asString(),
+                 QStringLiteral("100米"));
+    }
+    // The women-only event is not offered to men, nor are sub-events.
+    QVERIFY(
+        !m_form->ClientDataSet4->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("100米栏")));
+    QVERIFY(!m_form->ClientDataSet4->locate(QStringLiteral("FC_CSXM_NAME"),
+                                            QStringLiteral("全能100米")));
+    QVERIFY(
+        m_form->ChDataSet4->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("全能100米")));
+    // Without the level filter every level of the unit and sex is listed.
+    setSetting(102020, QStringLiteral("0"));
+    m_form->shown();
+    confirm();
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 2);
+    // An unknown unit cannot list anything.
+    G_ComIF->SetCSDWID(0);
+    auto *other = new Tathreg_FM(m_page.get());
+    other->create();
+    other->shown();
+    m_dialogs->clear();
+    other->ydy_jb_ComboBox->setCurrentIndex(0);
+    other->ydy_xb_ComboBox->setCurrentIndex(0);
+    other->ydy_qd_ButtonClick();
+    G_ComIF->SetCSDWID(Unit);
+    QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("请选择单位和级别！"));
+    QCOMPARE(other->listState(), Tathreg_FM::ListState::Idle);
+    delete other;
+}
+
+void AthregForm::addNumbersFromTheRange_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("numbering");
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<int>("adds");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("held elsewhere and unsaved")
+        << 101 << 103 << "1" << QStringList{"101"} << 3 << QStringList{"0102", "0103"}
+        << "运动员数已超出编号范围。";
+    QTest::newRow("width 4 from one")
+        << 1 << 5 << "1" << QStringList{} << 1 << QStringList{"0001"} << "";
+    QTest::newRow("empty range") << 5 << 4 << "1" << QStringList{} << 1 << QStringList{}
+                                 << "运动员数已超出编号范围。";
+    QTest::newRow("no numbering") << 1 << 5 << "0" << QStringList{} << 1 << QStringList{""} << "";
+}
+
+void AthregForm::addNumbersFromTheRange()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(QString, numbering);
+    QFETCH(QStringList, held);
+    QFETCH(int, adds);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, message);
+    int id = 500;
+    for (const QString &n : held)
+        m_db->exec(athleteRow(++id, OtherUnit, n, QStringLiteral("外校")));
+    setSetting(102026, numbering);
+    G_ComIF->SetCSDWBHB(first);
+    G_ComIF->SetCSDWBHE(last);
+    m_form->shown();
+    confirm();
+    for (int i = 0; i < adds; ++i)
+        m_form->ydy_tj_Button->click();
+    QStringList numbers;
+    for (int r = 1; r <= m_form->ClientDataSet1->recordCount(); ++r) {
+        m_form->ClientDataSet1->setRecNo(r);
+        numbers << m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString();
+        QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+    }
+    QCOMPARE(numbers, expected);
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    // Each added athlete is in the database at once, with its short row.
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(expected.size()));
+    QVERIFY(m_form->If_bc_ydy == !expected.isEmpty());
+    // Saving the nameless new athletes removes them again.
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+}
+
+void AthregForm::typedNumberIsChecked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("own number again") << "0101" << true << "";
+    QTest::newRow("held by another unit") << "0201" << false << "比赛号（0201）已存在!";
+    QTest::newRow("held by one not listed") << "0102" << false << "比赛号（0102）已存在!";
+    QTest::newRow("below the range") << "0099" << false << "所输入的编号已超出编号范围。";
+    QTest::newRow("above the range") << "104" << false << "所输入的编号已超出编号范围。";
+    QTest::newRow("free in the range") << "0103" << true << "";
+}
+
+void AthregForm::typedNumberIsChecked()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四"), 0) + ";" +
+                     athleteRow(3, OtherUnit, QStringLiteral("0201"), QStringLiteral("外")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    G_ComIF->SetCSDWBHE(199);
+    if (typed == QLatin1String("104"))
+        G_ComIF->SetCSDWBHE(103);
+    confirm();
+    kvl::GridColumn *c = m_form->ydy_qk_View->column(QStringLiteral("ydy_bh_Column"));
+    QCOMPARE(m_form->ydy_qk_View->gridModel()->writeValue(0, c, typed), accepted);
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    const QString stored = m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString();
+    QCOMPARE(stored, accepted ? typed : QStringLiteral("0101"));
+    // An accepted change reaches the registrations at once, the athlete row only on save.
+    QCOMPARE(count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID = '%1'").arg(typed),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(accepted && typed != QLatin1String("0101")));
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0101'")), qint64(1));
+    if (accepted && typed != QLatin1String("0101")) {
+        QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(), typed);
+        m_form->ydy_bc_Button->click();
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '%1'").arg(typed)), qint64(1));
+    }
+}
+
+void AthregForm::saveRewritesMarkedAndDropsNameless()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四")) + ";" +
+                     athleteRow(3, Unit, QStringLiteral("0103"), QStringLiteral("王二")) + ";" +
+                     entryRow(90, 2, 1001, QStringLiteral("100米")));
+    confirm();
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 3);
+    kvl::GridView *v = m_form->ydy_qk_View;
+    kvl::GridColumn *name = v->column(QStringLiteral("ydy_xm_Column"));
+    QVERIFY(v->gridModel()->writeValue(0, name, QStringLiteral("  张三丰 ")));
+    QVERIFY(m_form->If_bc_ydy);
+    QVERIFY(v->gridModel()->writeValue(1, name, QStringLiteral("   ")));
+    m_form->ydy_bc_Button->click();
+    QVERIFY(!m_form->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三丰'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 2")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 2"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FN_ID = 3 AND FC_YDY_XM = '王二'")), qint64(1));
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 2);
+    QCOMPARE(m_form->ChDataSet1->recordCount(), 2);
+    // A saved row edited again is marked again and written by the next save.
+    m_form->ClientDataSet1->setRecNo(1);
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 0);
+    QVERIFY(v->gridModel()->writeValue(0, name, QStringLiteral("张三")));
+    QVERIFY(m_form->If_bc_ydy);
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三'")), qint64(1));
+}
+
+void AthregForm::failedSaveKeepsTheStoredRow()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四")));
+    confirm();
+    kvl::GridColumn *name = m_form->ydy_qk_View->column(QStringLiteral("ydy_xm_Column"));
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(0, name, QStringLiteral("张三丰")));
+    // Longer than the column holds: the server refuses the insert after the delete ran.
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(1, name, QString(300, QChar(u'长'))));
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 2 AND FC_YDY_XM = '李四'")), qint64(1));
+    QVERIFY(m_dialogs->texts().value(0).contains(QStringLiteral("保存失败")));
+    QVERIFY(m_form->If_bc_ydy);
+    m_form->ClientDataSet1->setRecNo(1);
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+    // Once the bad value is mended the same save goes through.
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(1, name, QStringLiteral("李四")));
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三丰'")), qint64(1));
+}
+
+void AthregForm::registryFillsTheAthlete_data()
+{
+    QTest::addColumn<QString>("lookup");
+    QTest::addColumn<QString>("registration");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<double>("weight");
+    QTest::newRow("found, quote in the key") << "1"
+                                             << "R'1"
+                                             << "王五"
+                                             << "2008-05-06" << 62.5;
+    QTest::newRow("found, empty values kept") << "1"
+                                              << "R2"
+                                              << "赵六"
+                                              << "2009-01-02" << 50.0;
+    QTest::newRow("not in the registry") << "1"
+                                         << "R9"
+                                         << "张三"
+                                         << "2009-01-02" << 50.0;
+    QTest::newRow("lookup off") << "0"
+                                << "R'1"
+                                << "张三"
+                                << "2009-01-02" << 50.0;
+}
+
+void AthregForm::registryFillsTheAthlete()
+{
+    QFETCH(QString, lookup);
+    QFETCH(QString, registration);
+    QFETCH(QString, name);
+    QFETCH(QString, birth);
+    QFETCH(double, weight);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) +
+                     QStringLiteral(";UPDATE kvl_ydyb SET FD_YDY_CSR = '2009-01-02', "
+                                    "FN_YDY_TZ = 50 WHERE FN_ID = 1"));
+    setSetting(102019, lookup);
+    m_form->shown();
+    confirm();
+    m_form->Object_Enter();
+    QVERIFY(m_form->zch_DBTEPropertiesValidate(registration));
+    kvl::DataSet *ds = m_form->ClientDataSet1;
+    QCOMPARE(ds->field(QStringLiteral("FC_YDY_XM")).asString(), name);
+    QCOMPARE(ds->field(QStringLiteral("FD_YDY_CSR")).asDateTime().date().toString(Qt::ISODate),
+             birth);
+    QCOMPARE(ds->field(QStringLiteral("FN_YDY_TZ")).asFloat(), weight);
+    QCOMPARE(ds->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QVERIFY(m_form->If_bc_ydy);
+    // Without entering the editor again a second validation marks nothing.
+    QVERIFY(!m_form->zch_DBTEPropertiesValidate(QStringLiteral("other")));
+}
+
+void AthregForm::deleteTakesTheRegistrations()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")) + ";" +
+                     entryRow(91, 1, 1002, QStringLiteral("200米")));
+    confirm();
+    // Cancelled: nothing goes.
+    m_dialogs->answers = {QMessageBox::Cancel};
+    m_form->ydy_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1")), qint64(1));
+    // An unsaved registration edit of the deleted athlete is dropped with him.
+    m_form->yxm_tj_Button->click();
+    QVERIFY(m_form->If_bc_xm);
+    m_dialogs->answers = {QMessageBox::Ok};
+    m_form->ydy_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+    QVERIFY(!m_form->If_bc_xm);
+    QCOMPARE(m_form->I_RCID, qint64(2));
+    // The freed number goes to the next athlete added.
+    m_form->ydy_tj_Button->click();
+    m_form->ClientDataSet1->last();
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
+             QStringLiteral("0101"));
+}
+
+void AthregForm::entryLimits_data()
+{
+    QTest::addColumn<QStringList>("stored"); // "athlete,unit,code,name" of other registrations
+    QTest::addColumn<QStringList>("own");    // registrations of the athlete being edited
+    QTest::addColumn<QString>("settings");   // F_int3,F_int6,F_int7
+    QTest::addColumn<int>("levelEvents");    // the level's FN_MR_XMS
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("message");
+    const QString none;
+    QTest::newRow("not for this sex") << QStringList{} << QStringList{} << "3,0,0" << 0 << "100米栏"
+                                      << "输入错误！";
+    QTest::newRow("unknown event") << QStringList{} << QStringList{} << "3,0,0" << 0 << "铅球"
+                                   << "输入错误！";
+    QTest::newRow("duplicate") << QStringList{} << QStringList{"1001,100米"} << "3,0,0" << 0
+                               << "100米"
+                               << "该记录已存在！重新输入。";
+    QTest::newRow("event full") << QStringList{"5,11,1002,200米", "6,12,1002,200米",
+                                               "7,12,1002,200米"}
+                                << QStringList{} << "3,0,0" << 0 << "200米"
+                                << "该项目参赛人数已报满！";
+    QTest::newRow("event not yet full") << QStringList{"5,11,1002,200米", "6,12,1002,200米"}
+                                        << QStringList{} << "3,0,0" << 0 << "200米" << none;
+    QTest::newRow("unit full by the level")
+        << QStringList{"5,11,1003,400米", "6,11,1003,400米", "7,12,1003,400米"} << QStringList{}
+        << "3,0,0" << 0 << "400米"
+        << "此项目，每个单位只能报2人，此项目已报满。敲“Esc”键重输。";
+    QTest::newRow("other unit does not count")
+        << QStringList{"5,11,1003,400米", "6,12,1003,400米", "7,12,1003,400米"} << QStringList{}
+        << "3,0,0" << 0 << "400米" << none;
+    QTest::newRow("no per-unit limit")
+        << QStringList{"5,11,1001,100米", "6,11,1001,100米", "7,11,1001,100米"} << QStringList{}
+        << "3,0,0" << 0 << "100米" << none;
+    QTest::newRow("team event skips the counts")
+        << QStringList{"5,11,1005,接力"} << QStringList{} << "3,0,0" << 0 << "接力" << none;
+    QTest::newRow("athlete limit reached")
+        << QStringList{} << QStringList{"1001,100米", "1002,200米"} << "2,0,0" << 0 << "跳远"
+        << "一个运动员只能报\"2\"个个人比赛项目。";
+    QTest::newRow("level limit wins")
+        << QStringList{} << QStringList{"1001,100米"} << "3,0,0" << 1 << "跳远"
+        << "一个运动员只能报\"1\"个个人比赛项目。";
+    QTest::newRow("team event at the limit")
+        << QStringList{} << QStringList{"1001,100米", "1002,200米"} << "2,0,0" << 0 << "接力"
+        << none;
+    QTest::newRow("team events counted")
+        << QStringList{} << QStringList{"1001,100米", "1005,接力"} << "2,1,0" << 0 << "跳远"
+        << "一个运动员只能报\"2\"个个人比赛项目。";
+    QTest::newRow("all-round counted")
+        << QStringList{} << QStringList{"1006,十项全能", "101001,全能100米"} << "1,0,1" << 0
+        << "跳远"
+        << "一个运动员只能报\"1\"个个人比赛项目。";
+    QTest::newRow("all-round and sub-events not counted")
+        << QStringList{} << QStringList{"1006,十项全能", "101001,全能100米", "1001,100米"}
+        << "2,0,0" << 0 << "跳远" << none;
+    QTest::newRow("limit zero refuses individual")
+        << QStringList{} << QStringList{} << "0,0,0" << 0 << "100米"
+        << "一个运动员只能报\"0\"个个人比赛项目。";
+    QTest::newRow("limit zero accepts team")
+        << QStringList{} << QStringList{} << "0,0,0" << 0 << "接力" << none;
+}
+
+void AthregForm::entryLimits()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, own);
+    QFETCH(QString, settings);
+    QFETCH(int, levelEvents);
+    QFETCH(QString, event);
+    QFETCH(QString, message);
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    m_db->exec(
+        QStringLiteral("UPDATE kvl_csjbb SET FN_MR_XMS = %1 WHERE FN_ID = 21").arg(levelEvents));
+    qint64 id = 100;
+    for (const QString &s : stored) {
+        const QStringList p = s.split(u',');
+        const qint64 athlete = 1000 + p[0].toInt();
+        if (count(QStringLiteral("FN_ID = %1").arg(athlete)) == 0)
+            m_db->exec(athleteRow(athlete, p[1].toLongLong(), QStringLiteral("9%1").arg(athlete),
+                                  QStringLiteral("他")));
+        m_db->exec(entryRow(++id, athlete, p[2].toInt(), p[3]));
+    }
+    for (const QString &s : own) {
+        const QStringList p = s.split(u',');
+        m_db->exec(entryRow(++id, 1, p[0].toInt(), p[1]));
+    }
+    const QStringList f = settings.split(u',');
+    setSetting(102007, f[0]);
+    setSetting(102028, f[1]);
+    setSetting(102029, f[2]);
+    m_form->shown();
+    confirm();
+    QCOMPARE(m_form->ClientDataSet2->recordCount(), own.size());
+    m_form->yxm_tj_Button->click();
+    const int row = m_form->ClientDataSet2->recordCount() - 1;
+    const bool accepted = chooseEvent(row, event);
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    QCOMPARE(accepted, message.isEmpty());
+    m_form->ClientDataSet2->setRecNo(row + 1);
+    const kvl::DataSet *ds = m_form->ClientDataSet2;
+    QCOMPARE(const_cast<kvl::DataSet *>(ds)->field(QStringLiteral("FC_CSXM_NAME")).asString(),
+             accepted ? event : QString());
+    if (accepted) {
+        // The accepted event is saved with its code and id from the event list.
+        m_form->yxm_bc_Button->click();
+        QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1 AND FC_CSXM_NAME = '%1' AND FN_CSXM_ID > "
+                                      "5000 AND FC_YDY_ID = '0101'")
+                           .arg(event),
+                       QStringLiteral("kvl_ydybsxmb")),
+                 qint64(1));
+    }
+}
+
+void AthregForm::allRoundEventAddsAndDeletesSubEvents()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 101002, QStringLiteral("全能跳远")));
+    confirm();
+    m_form->yxm_tj_Button->click();
+    QVERIFY(chooseEvent(1, QStringLiteral("十项全能")));
+    kvl::DataSet *ds = m_form->ClientDataSet2;
+    QCOMPARE(ds->recordCount(), 3);
+    QCOMPARE(ds->field(QStringLiteral("FC_CSXM_NAME")).asString(), QStringLiteral("十项全能"));
+    QVERIFY(ds->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("全能100米")));
+    QCOMPARE(ds->field(QStringLiteral("FN_CSXM_DM")).asInteger(), 101001);
+    QVERIFY(!m_form->ChDataSet4->filtered());
+    // An all-round registration can only be deleted, not changed.
+    ds->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("十项全能"));
+    QVERIFY(!chooseEvent(ds->recNo() - 1, QStringLiteral("100米")));
+    QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("全能项目只能添加或删除，不能修改！"));
+    m_form->yxm_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(3));
+    ds->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("十项全能"));
+    m_dialogs->answers = {QMessageBox::Ok};
+    m_form->yxm_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    QCOMPARE(ds->recordCount(), 0);
+    QCOMPARE(m_form->ChDataSet2->recordCount(), 0);
+    // Its event is free again for a new row.
+    m_form->yxm_tj_Button->click();
+    QVERIFY(chooseEvent(0, QStringLiteral("全能跳远")));
+}
+
+void AthregForm::allRoundWithoutSubEventsIsRefused()
+{
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    confirm();
+    m_form->yxm_tj_Button->click();
+    QVERIFY(!chooseEvent(0, QStringLiteral("五项全能")));
+    QCOMPARE(m_dialogs->texts().value(0),
+             QStringLiteral("没有设置全能项目比赛项目，请在参数中设置。"));
+    QVERIFY(!m_form->ChDataSet4->filtered());
+    // A new row without event is not stored, and deleting it does nothing.
+    m_form->yxm_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("1 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    m_dialogs->answers = {QMessageBox::Ok};
+    m_form->yxm_sc_Button->click();
+    QCOMPARE(m_form->ClientDataSet2->recordCount(), 1);
+}
+
+void AthregForm::entrySaveKeepsTheTeamLink()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1005, QStringLiteral("接力"), 77) + ";" +
+                     entryRow(91, 1, 1001, QStringLiteral("100米")));
+    confirm();
+    kvl::GridColumn *remark = m_form->ydy_xm_View->column(QStringLiteral("ydy_xmbz_Column"));
+    kvl::GridColumn *qual = m_form->ydy_xm_View->column(QStringLiteral("ydy_zgcj_Column"));
+    QVERIFY(m_form->ydy_xm_View->gridModel()->writeValue(0, remark, QStringLiteral(" it's ")));
+    QVERIFY(m_form->ydy_xm_View->gridModel()->writeValue(1, qual, QStringLiteral("1:30")));
+    QVERIFY(m_form->If_bc_xm);
+    m_form->yxm_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 90 AND FN_TTID = 77 AND FC_TTBH = 'T77' AND FC_BZ = "
+                                  "' it''s '"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 91 AND FD_ZGS_CJ = 90 AND FC_ZGS_CJ = '1:30'"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    // A failed registration save leaves the stored rows as they were and the rows marked.
+    QVERIFY(m_form->ydy_xm_View->gridModel()->writeValue(0, remark, QString(300, QChar(u'x'))));
+    m_form->yxm_bc_Button->click();
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 90 AND FC_BZ = ' it''s '"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+    QVERIFY(m_form->If_bc_xm);
+    QVERIFY(m_dialogs->texts().value(0).contains(QStringLiteral("保存失败")));
+}
+
+void AthregForm::search_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<int>("found");
+    QTest::newRow("number without zeros") << 0 << "12"
+                                          << ""
+                                          << "" << 1;
+    QTest::newRow("number with letters") << 0 << "1a"
+                                         << ""
+                                         << "" << 0;
+    QTest::newRow("name with a quote") << 1 << "O'Neil"
+                                       << ""
+                                       << "" << 1;
+    QTest::newRow("name not there") << 1 << "无名"
+                                    << ""
+                                    << "" << 0;
+    QTest::newRow("by event") << 2 << "100米"
+                              << ""
+                              << "" << 1;
+    QTest::newRow("everything of the unit") << 0 << ""
+                                            << ""
+                                            << "" << 3;
+    QTest::newRow("by sex") << 0 << ""
+                            << ""
+                            << "女" << 1;
+    QTest::newRow("by level") << 0 << ""
+                              << "乙组"
+                              << "" << 1;
+}
+
+void AthregForm::search()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, level);
+    QFETCH(QString, sex);
+    QFETCH(int, found);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0012"), QStringLiteral("O''Neil")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0013"), QStringLiteral("李四"), 0) + ";" +
+                     athleteRow(3, Unit, QStringLiteral("0014"), QStringLiteral("乙"), 1, 22) +
+                     ";" + athleteRow(4, OtherUnit, QStringLiteral("0012"), QStringLiteral("外")) +
+                     ";" + entryRow(90, 2, 1001, QStringLiteral("100米")));
+    m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText(level));
+    m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText(sex));
+    if (level.isEmpty())
+        m_form->ydy_jb_ComboBox->clearChoice();
+    if (sex.isEmpty())
+        m_form->ydy_xb_ComboBox->clearChoice();
+    m_form->czlx_Buttons->button(kind)->click();
+    QCOMPARE(m_form->xm_ComboBox->isVisibleTo(m_form), kind == 2);
+    if (kind == 2)
+        m_form->xm_ComboBox->setCurrentIndex(m_form->xm_ComboBox->findText(text));
+    else
+        m_form->cz_TextEdit->setText(text);
+    m_form->ydy_cz_Button->click();
+    if (found == 0) {
+        QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("没找到！"));
+        QCOMPARE(m_form->listState(), Tathreg_FM::ListState::Idle);
+        return;
+    }
+    QCOMPARE(m_form->listState(), Tathreg_FM::ListState::SearchResult);
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), found);
+    QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共%1人").arg(found));
+    QCOMPARE(m_form->ydy_qk_View->groupingColumns().size(), 3);
+    QVERIFY(!m_form->ydy_tj_Button->isVisibleTo(m_form));
+    QVERIFY(m_form->ydy_xm_View->isReadOnly());
+    QVERIFY(m_form->ClientDataSet1->hasField(QStringLiteral("FC_CSDW_NAME")));
+}
+
+void AthregForm::saveOffers_data()
+{
+    QTest::addColumn<int>("trigger"); // 0 "确定", 1 sex change, 2 close, 3 "查找"
+    QTest::addColumn<int>("answer");
+    QTest::newRow("confirm, yes") << 0 << int(QMessageBox::Yes);
+    QTest::newRow("confirm, no") << 0 << int(QMessageBox::No);
+    QTest::newRow("sex change, yes") << 1 << int(QMessageBox::Yes);
+    QTest::newRow("sex change, no") << 1 << int(QMessageBox::No);
+    QTest::newRow("close, yes") << 2 << int(QMessageBox::Yes);
+    QTest::newRow("search, no") << 3 << int(QMessageBox::No);
+}
+
+void AthregForm::saveOffers()
+{
+    QFETCH(int, trigger);
+    QFETCH(int, answer);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    confirm();
+    kvl::GridColumn *name = m_form->ydy_qk_View->column(QStringLiteral("ydy_xm_Column"));
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(0, name, QStringLiteral("张三丰")));
+    m_form->yxm_tj_Button->click();
+    QVERIFY(chooseEvent(0, QStringLiteral("100米")));
+    m_dialogs->clear();
+    const auto a = QMessageBox::StandardButton(answer);
+    m_dialogs->answers = {a, a};
+    switch (trigger) {
+    case 0:
+        m_form->ydy_qd_Button->click();
+        break;
+    case 1:
+        m_form->ydy_xb_ComboBox->setCurrentIndex(1);
+        break;
+    case 2:
+        m_form->close();
+        break;
+    default:
+        m_form->ydy_cz_Button->click();
+        break;
+    }
+    const QStringList asked = m_dialogs->texts();
+    QCOMPARE(asked.value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+    QCOMPARE(asked.value(1), QStringLiteral("“参赛项目”表纪录已修改，保存吗？"));
+    const qint64 saved = a == QMessageBox::Yes ? 1 : 0;
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三丰'")), saved);
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1 AND FN_CSXM_DM = 1001"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             saved);
+    QVERIFY(!m_form->If_bc_ydy);
+    QVERIFY(!m_form->If_bc_xm);
+}
+
+void AthregForm::detailPanelCells()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    confirm();
+    m_form->ydyxx_ASGrid->resize(606, 205);
+    QCOMPARE(m_form->ydyxx_ASGrid->columnWidth(), 100);
+    QCOMPARE(m_form->ydyxx_ASGrid->rowHeight(), 40);
+    QCOMPARE(m_form->ydyxx_ASGrid->widgetAt(0, 2), static_cast<QWidget *>(m_form->zch_DBTE));
+    QCOMPARE(m_form->ydyxx_ASGrid->widgetAt(4, 5), static_cast<QWidget *>(m_form->bz_DBTE));
+    QCOMPARE(m_form->zch_DBTE->text(), QString());
+    QCOMPARE(m_form->csrq_DBTE->fieldName(), QStringLiteral("FD_YDY_CSR"));
+    // A picture of the docked form, when asked for.
+    const QString shot = qEnvironmentVariable("KVL_ATHREG_SHOT");
+    if (!shot.isEmpty()) {
+        m_page->resize(1100, 700);
+        m_form->show();
+        m_form->ResizeForm();
+        QCoreApplication::processEvents();
+        QVERIFY(m_page->grab().save(shot));
+    }
+}
+
+QTEST_MAIN(AthregForm)
+#include "tst_athreg_form.moc"
