@@ -188,6 +188,66 @@ void BM_IndexBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_IndexBaseline)->Unit(benchmark::kMicrosecond);
 
+// Places written in index order, as the ranking does: the index, then edit, write, move on
+// (which posts) for every row. The written field is not the key. Without the change log (as
+// a query leaves it) and with it.
+void indexAndRank(benchmark::State &state, bool logged)
+{
+    kvl::DataSet &ds = loaded();
+    ds.clearIndexDefs();
+    ds.addIndex(QStringLiteral("ByD1"), QStringLiteral("D1"), QStringLiteral("D1"));
+    ds.setLogChanges(logged);
+    const kvl::Field place = ds.field(QStringLiteral("N6"));
+    for (auto _ : state) {
+        ds.disableControls();
+        ds.setIndexName(QStringLiteral("ByD1"));
+        qint64 next = 0;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            place.setValue(++next);
+        }
+        ds.enableControls();
+        state.PauseTiming();
+        ds.mergeChangeLog();
+        ds.setIndexName(QString());
+        state.ResumeTiming();
+    }
+    ds.setLogChanges(true);
+}
+
+void BM_IndexAndRank(benchmark::State &state)
+{
+    indexAndRank(state, false);
+}
+BENCHMARK(BM_IndexAndRank)->Unit(benchmark::kMicrosecond);
+
+void BM_IndexAndRankLogged(benchmark::State &state)
+{
+    indexAndRank(state, true);
+}
+BENCHMARK(BM_IndexAndRankLogged)->Unit(benchmark::kMicrosecond);
+
+void BM_IndexAndRankBaseline(benchmark::State &state)
+{
+    const std::vector<double> &column = rawData().doubles[1];
+    std::vector<qint64> places(column.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::pair<double, int>> keyed;
+        keyed.reserve(column.size());
+        for (size_t i = 0; i < column.size(); ++i)
+            keyed.emplace_back(column[i], int(i));
+        state.ResumeTiming();
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto &a, const auto &b) { return b.first < a.first; });
+        qint64 next = 0;
+        for (const auto &k : keyed)
+            places[size_t(k.second)] = ++next;
+        benchmark::DoNotOptimize(places.data());
+    }
+}
+BENCHMARK(BM_IndexAndRankBaseline)->Unit(benchmark::kMicrosecond);
+
 void BM_LocateText(benchmark::State &state)
 {
     kvl::DataSet &ds = loaded();
@@ -258,6 +318,8 @@ public:
         std::printf("\nbench_dataset ratios (dataset / baseline):\n");
         ratio("filter", "BM_FilterRange", "BM_FilterBaseline", 5.0);
         ratio("index", "BM_IndexDoubleDesc", "BM_IndexBaseline", 3.0);
+        ratio("rank", "BM_IndexAndRank", "BM_IndexAndRankBaseline", 3.0);
+        ratio("ranklog", "BM_IndexAndRankLogged", "BM_IndexAndRankBaseline", 0.0);
         ratio("locate", "BM_LocateText", "BM_LocateBaseline", 0.0);
         ratio("copy", "BM_Copy", "BM_CopyBaseline", 0.0);
         if (m_memoryRatio > 0)

@@ -42,9 +42,17 @@ struct ChangeRecord
     };
     Kind kind = Kind::Modified;
     quint32 id = 0;
-    quint32 successor = 0;    // Deleted: the row that followed, 0 for the end
-    std::vector<int> columns; // Modified: the columns the post wrote
-    QVariantList values;      // the values before the change: of those columns, or the whole row
+    quint32 successor = 0; // Deleted: the row that followed, 0 for the end
+    // The values before the change (of the columns a post wrote, or the whole deleted row):
+    // a run of the log's shared value list, so a record costs no allocation of its own.
+    quint32 first = 0;
+    quint32 count = 0;
+};
+
+struct LoggedValue
+{
+    int column = 0;
+    QVariant value;
 };
 
 QStringList splitFieldList(const QString &list)
@@ -83,6 +91,7 @@ struct DataSet::Private
 
     bool logChanges = true;
     std::vector<ChangeRecord> log;
+    std::vector<LoggedValue> logValues;
 
     QString filterText;
     bool filtered = false;
@@ -159,6 +168,25 @@ struct DataSet::Private
     {
         return std::any_of(keys.begin(), keys.end(),
                            [column](const SortKey &k) { return k.column == column; });
+    }
+
+    void clearLog()
+    {
+        log.clear();
+        logValues.clear();
+    }
+
+    // Records the row's present values of the columns for undo.
+    void logRow(ChangeRecord::Kind kind, qsizetype row, const std::vector<int> &which)
+    {
+        ChangeRecord rec;
+        rec.kind = kind;
+        rec.id = ids[size_t(row)];
+        rec.first = quint32(logValues.size());
+        rec.count = quint32(which.size());
+        for (int c : which)
+            logValues.push_back({c, columns[size_t(c)].valueAt(row)});
+        log.push_back(rec);
     }
 
     bool filterActive() const { return filtered && filter; }
@@ -300,15 +328,6 @@ struct DataSet::Private
         eof = visible.empty();
         if (cur != oldCur || oldCur == pos)
             scrolled();
-    }
-
-    QVariantList rowValues(qsizetype row) const
-    {
-        QVariantList values;
-        values.reserve(qsizetype(columns.size()));
-        for (const ColumnStore &c : columns)
-            values.push_back(c.valueAt(row));
-        return values;
     }
 
     QVariant currentValue(int column) const
@@ -479,7 +498,7 @@ struct DataSet::Private
         ids.clear();
         visible.clear();
         nextId = 1;
-        log.clear();
+        clearLog();
         indexDefs.clear();
         indexName.clear();
         indexFieldNames.clear();
@@ -591,7 +610,7 @@ void DataSet::clearRows()
         c.clear();
     d->ids.clear();
     d->visible.clear();
-    d->log.clear();
+    d->clearLog();
     d->cur = -1;
     d->bof = d->eof = true;
     d->resetAll();
@@ -807,17 +826,11 @@ void DataSet::post()
     const int row = d->visible[size_t(d->cur)];
     const bool inserting = d->state == State::Insert;
     if (d->logChanges) {
-        ChangeRecord rec;
-        rec.kind = inserting ? ChangeRecord::Kind::Inserted : ChangeRecord::Kind::Modified;
-        rec.id = d->ids[size_t(row)];
-        if (!inserting) {
-            // Only what the post overwrites is needed to undo it.
-            rec.columns = d->writtenColumns;
-            rec.values.reserve(qsizetype(rec.columns.size()));
-            for (int c : rec.columns)
-                rec.values.push_back(d->columns[size_t(c)].valueAt(row));
-        }
-        d->log.push_back(std::move(rec));
+        // Only what the post overwrites is needed to undo it; an insert is undone by removal.
+        if (inserting)
+            d->logRow(ChangeRecord::Kind::Inserted, row, {});
+        else
+            d->logRow(ChangeRecord::Kind::Modified, row, d->writtenColumns);
     }
     bool keyWritten = inserting; // a new row sits at the cursor, not yet at its place
     for (int c : d->writtenColumns) {
@@ -864,12 +877,10 @@ void DataSet::deleteRecord()
     const int pos = d->cur;
     const int row = d->visible[size_t(pos)];
     if (d->logChanges) {
-        ChangeRecord rec;
-        rec.kind = ChangeRecord::Kind::Deleted;
-        rec.id = d->ids[size_t(row)];
-        rec.successor = row + 1 < d->rowCount() ? d->ids[size_t(row) + 1] : 0;
-        rec.values = d->rowValues(row);
-        d->log.push_back(std::move(rec));
+        std::vector<int> all(d->columns.size());
+        std::iota(all.begin(), all.end(), 0);
+        d->logRow(ChangeRecord::Kind::Deleted, row, all);
+        d->log.back().successor = row + 1 < d->rowCount() ? d->ids[size_t(row) + 1] : 0;
     }
     d->erasePhysical(row);
     d->afterRemoval(pos);
@@ -892,7 +903,7 @@ int DataSet::changeCount() const
 
 void DataSet::mergeChangeLog()
 {
-    d->log.clear();
+    d->clearLog();
 }
 
 void DataSet::cancelUpdates()
@@ -916,8 +927,10 @@ void DataSet::cancelUpdates()
         switch (rec->kind) {
         case ChangeRecord::Kind::Modified:
             if (at >= 0) {
-                for (size_t i = 0; i < rec->columns.size(); ++i)
-                    d->columns[size_t(rec->columns[i])].set(at, rec->values[qsizetype(i)]);
+                for (quint32 i = rec->first; i < rec->first + rec->count; ++i) {
+                    const LoggedValue &old = d->logValues[i];
+                    d->columns[size_t(old.column)].set(at, old.value);
+                }
             }
             break;
         case ChangeRecord::Kind::Inserted:
@@ -934,7 +947,10 @@ void DataSet::cancelUpdates()
             if (to < 0)
                 to = d->rowCount();
             const bool atEnd = to == d->rowCount();
-            d->insertPhysical(to, rec->values, rec->id);
+            QVariantList values;
+            for (quint32 i = rec->first; i < rec->first + rec->count; ++i)
+                values.push_back(d->logValues[i].value);
+            d->insertPhysical(to, values, rec->id);
             if (atEnd && !stale && rec->id < rowOfId.size())
                 rowOfId[rec->id] = to;
             else
@@ -943,7 +959,7 @@ void DataSet::cancelUpdates()
         }
         }
     }
-    d->log.clear();
+    d->clearLog();
     d->rebuild(true);
     d->resetAll();
 }

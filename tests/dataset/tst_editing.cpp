@@ -342,3 +342,108 @@ TEST(DataSetPostHook, BeforePostMayFillFields)
 }
 
 } // namespace
+
+namespace {
+
+// A run of logged changes, then cancelUpdates: every row is back in storage order with every
+// value it had, however the posts split their columns and wherever rows went.
+using Changes = void (*)(DataSet &);
+
+struct UndoCase
+{
+    const char *label;
+    int changes; // changeCount before the undo
+    Changes work;
+};
+
+void PrintTo(const UndoCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+void editId(DataSet &ds, qint64 id, const char *field, const QVariant &value)
+{
+    ASSERT_TRUE(ds.locate("FN_ID", id));
+    ds.edit();
+    ds.field(QString::fromLatin1(field)).setValue(value);
+    ds.post();
+}
+
+const UndoCase undoCases[] = {
+    {"posts_of_other_columns", 2,
+     [](DataSet &ds) {
+         editId(ds, 1, "FC_NAME", "first");
+         editId(ds, 1, "FD_BSCJ", 1.0);
+     }},
+    {"same_column_twice", 2,
+     [](DataSet &ds) {
+         editId(ds, 2, "FD_BSCJ", 1.0);
+         editId(ds, 2, "FD_BSCJ", 2.0);
+     }},
+    {"two_columns_in_one_post", 1,
+     [](DataSet &ds) {
+         ASSERT_TRUE(ds.locate("FN_ID", 4));
+         ds.edit();
+         ds.field("FC_NAME").setValue("named");
+         ds.field("FD_BSCJ").setValue(3.0);
+         ds.post();
+     }},
+    {"delete_from_the_end", 3,
+     [](DataSet &ds) {
+         ds.last();
+         ds.deleteRecord();
+         editId(ds, 5, "FC_NAME", "last now");
+         ds.last();
+         ds.deleteRecord();
+     }},
+    {"insert_edit_delete", 4,
+     [](DataSet &ds) {
+         ds.append();
+         ds.field("FN_ID").setValue(7);
+         ds.post();
+         editId(ds, 7, "FC_NAME", "new");
+         editId(ds, 3, "FD_BSCJ", QVariant());
+         ds.first();
+         ds.deleteRecord();
+     }},
+    {"under_an_index", 4,
+     [](DataSet &ds) {
+         ds.addIndex("Index1", "FD_BSCJ", "FD_BSCJ");
+         ds.setIndexName("Index1");
+         editId(ds, 2, "FD_BSCJ", 50.0); // to the top
+         editId(ds, 5, "FD_BSCJ", 0.5);  // to the bottom
+         ASSERT_TRUE(ds.locate("FN_ID", 3));
+         ds.deleteRecord();
+         ds.insert();
+         ds.field("FN_ID").setValue(8);
+         ds.field("FD_BSCJ").setValue(12.5);
+         ds.post();
+     }},
+};
+
+class DataSetUndo : public ::testing::TestWithParam<UndoCase>
+{
+};
+
+TEST_P(DataSetUndo, RestoresEveryRow)
+{
+    DataSet ds;
+    fillSample(ds);
+    DataSet original;
+    fillSample(original);
+    GetParam().work(ds);
+    EXPECT_EQ(ds.changeCount(), GetParam().changes);
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.changeCount(), 0);
+    ASSERT_EQ(ds.rowCountAll(), original.rowCountAll());
+    for (qsizetype row = 0; row < ds.rowCountAll(); ++row) {
+        for (int c = 0; c < ds.fieldCount(); ++c)
+            EXPECT_EQ(ds.valueAt(row, c), original.valueAt(row, c))
+                << "row " << row << " col " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataSetUndo, ::testing::ValuesIn(undoCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+} // namespace
