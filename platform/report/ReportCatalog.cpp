@@ -5,146 +5,147 @@
 namespace kvl::report {
 namespace {
 
-using Columns = QList<ReportSpec::Column>;
+using Columns = QList<ReportLayout::Column>;
 
-ReportSpec staffList()
+ReportLayout staffList()
 {
-    ReportSpec spec;
-    spec.code = ReportStaffList;
-    spec.title = QStringLiteral("会务人员名单");
-    spec.select =
+    ReportLayout layout;
+    layout.code = ReportStaffList;
+    layout.title = QStringLiteral("会务人员名单");
+    layout.select =
         QStringLiteral("FC_ZM,FC_XM,FC_WW_XM,IF(FN_XB = 1,'男',IF(FN_XB = 0,'女','')) AS FC_XB,"
                        "IF(FN_JR = 1,'是','否') AS FC_JR,FC_LXDZ,FCLXDH,FN_YB");
-    spec.from = QStringLiteral("kvl_hwryb");
-    spec.orderBy = QStringLiteral("FN_ID");
-    spec.columns = Columns{{QStringLiteral("职名"), QStringLiteral("FC_ZM")},
-                           {QStringLiteral("姓名"), QStringLiteral("FC_XM")},
-                           {QStringLiteral("外文姓名"), QStringLiteral("FC_WW_XM")},
-                           {QStringLiteral("性别"), QStringLiteral("FC_XB")},
-                           {QStringLiteral("是否兼任"), QStringLiteral("FC_JR")},
-                           {QStringLiteral("联系地址"), QStringLiteral("FC_LXDZ")},
-                           {QStringLiteral("联系电话"), QStringLiteral("FCLXDH")},
-                           {QStringLiteral("邮编"), QStringLiteral("FN_YB")}};
-    spec.forSignedOnUnit = true;
-    return spec;
+    layout.from = QStringLiteral("kvl_hwryb");
+    layout.orderBy = QStringLiteral("FN_ID");
+    layout.columns = Columns{{QStringLiteral("职名"), QStringLiteral("FC_ZM")},
+                             {QStringLiteral("姓名"), QStringLiteral("FC_XM")},
+                             {QStringLiteral("外文姓名"), QStringLiteral("FC_WW_XM")},
+                             {QStringLiteral("性别"), QStringLiteral("FC_XB")},
+                             {QStringLiteral("是否兼任"), QStringLiteral("FC_JR")},
+                             {QStringLiteral("联系地址"), QStringLiteral("FC_LXDZ")},
+                             {QStringLiteral("联系电话"), QStringLiteral("FCLXDH")},
+                             {QStringLiteral("邮编"), QStringLiteral("FN_YB")}};
+    layout.forSignedOnUnit = true;
+    return layout;
 }
 
-ReportSpec resultsList()
+ReportLayout resultsList()
 {
-    ReportSpec spec;
-    spec.code = ReportResults;
-    spec.title = QStringLiteral("比赛成绩单");
-    spec.select = QStringLiteral(
+    ReportLayout layout;
+    layout.code = ReportResults;
+    layout.title = QStringLiteral("比赛成绩单");
+    layout.select = QStringLiteral(
         "E.FC_CSXM_NAME,IF(B.FN_XB_ID = 1,'男','女') AS FC_XB,C.FC_CSJB_NAME,B.FN_SC,A.FN_FZ_BH,"
         "A.FN_BS_MC,CONCAT(TRIM(A.FC_YDY_XM),'(',TRIM(A.FC_YDY_BH1),')') AS FC_NAME,"
         "D.FC_CSDW_NAME,IF(LOCATE('*',A.FC_BS_CJ) = 0,A.FC_BS_CJ,"
         "SUBSTRING(A.FC_BS_CJ,1,LOCATE('*',A.FC_BS_CJ)-1)) AS FC_BS_CJ,A.FN_BS_FS,A.FC_JLMC");
-    spec.from = QStringLiteral(
+    layout.from = QStringLiteral(
         "kvl_bscj A LEFT JOIN kvl_bsfz B ON A.FN_CSFZ_ID = B.FN_ID "
         "LEFT JOIN KVL_CSJBB C ON B.FN_CSJB_ID = C.FN_ID "
         "LEFT JOIN kvl_csdwb D ON A.FN_DW_ID = D.FN_ID "
         "LEFT JOIN kvl_csbsxmb E ON B.FN_CSXM_ID = E.FN_CSXM_DM AND E.FN_KVL_ID = A.FN_KVL_ID");
-    spec.prefix = QStringLiteral("A.");
-    spec.orderBy = QStringLiteral(
+    layout.prefix = QStringLiteral("A.");
+    layout.orderBy = QStringLiteral(
         "E.FC_CSXM_NAME,B.FN_XB_ID DESC,C.FC_CSJB_NAME,B.FN_SC,A.FN_FZ_BH,A.FN_BS_MC,A.FN_ID");
-    spec.columns = Columns{{QStringLiteral("比赛项目"), QStringLiteral("FC_CSXM_NAME")},
-                           {QStringLiteral("性别"), QStringLiteral("FC_XB")},
-                           {QStringLiteral("级别"), QStringLiteral("FC_CSJB_NAME")},
-                           {QStringLiteral("赛次"), QStringLiteral("FN_SC")},
-                           {QStringLiteral("分组"), QStringLiteral("FN_FZ_BH")},
-                           {QStringLiteral("名次"), QStringLiteral("FN_BS_MC")},
-                           {QStringLiteral("姓名"), QStringLiteral("FC_NAME")},
-                           {QStringLiteral("单位"), QStringLiteral("FC_CSDW_NAME")},
-                           {QStringLiteral("成绩"), QStringLiteral("FC_BS_CJ")},
-                           {QStringLiteral("分数"), QStringLiteral("FN_BS_FS")},
-                           {QStringLiteral("纪录"), QStringLiteral("FC_JLMC")}};
-    return spec;
+    layout.columns = Columns{{QStringLiteral("比赛项目"), QStringLiteral("FC_CSXM_NAME")},
+                             {QStringLiteral("性别"), QStringLiteral("FC_XB")},
+                             {QStringLiteral("级别"), QStringLiteral("FC_CSJB_NAME")},
+                             {QStringLiteral("赛次"), QStringLiteral("FN_SC")},
+                             {QStringLiteral("分组"), QStringLiteral("FN_FZ_BH")},
+                             {QStringLiteral("名次"), QStringLiteral("FN_BS_MC")},
+                             {QStringLiteral("姓名"), QStringLiteral("FC_NAME")},
+                             {QStringLiteral("单位"), QStringLiteral("FC_CSDW_NAME")},
+                             {QStringLiteral("成绩"), QStringLiteral("FC_BS_CJ")},
+                             {QStringLiteral("分数"), QStringLiteral("FN_BS_FS")},
+                             {QStringLiteral("纪录"), QStringLiteral("FC_JLMC")}};
+    return layout;
 }
 
-ReportSpec tallyTable1()
+ReportLayout tallyTable1()
 {
-    ReportSpec spec;
-    spec.code = ReportTally1;
-    spec.title = QStringLiteral("团体总分表一");
-    spec.select = QStringLiteral("FN_zfmc,FC_dwmc,FN_BSF,FN_JJF,FN_JFHJ,FN_pjljf");
-    spec.from = QStringLiteral("kvl_ttzfb1");
-    spec.orderBy = QStringLiteral("FN_JFHJ DESC,FN_JF DESC");
-    spec.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
-                           {QStringLiteral("单位名称"), QStringLiteral("FC_dwmc")},
-                           {QStringLiteral("比赛分"), QStringLiteral("FN_BSF")},
-                           {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
-                           {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
-                           {QStringLiteral("纪录分"), QStringLiteral("FN_pjljf")}};
-    return spec;
+    ReportLayout layout;
+    layout.code = ReportTally1;
+    layout.title = QStringLiteral("团体总分表一");
+    layout.select = QStringLiteral("FN_zfmc,FC_dwmc,FN_BSF,FN_JJF,FN_JFHJ,FN_pjljf");
+    layout.from = QStringLiteral("kvl_ttzfb1");
+    layout.orderBy = QStringLiteral("FN_JFHJ DESC,FN_JF DESC");
+    layout.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
+                             {QStringLiteral("单位名称"), QStringLiteral("FC_dwmc")},
+                             {QStringLiteral("比赛分"), QStringLiteral("FN_BSF")},
+                             {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
+                             {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
+                             {QStringLiteral("纪录分"), QStringLiteral("FN_pjljf")}};
+    return layout;
 }
 
-ReportSpec tallyTable2()
+ReportLayout tallyTable2()
 {
-    ReportSpec spec;
-    spec.code = ReportTally2;
-    spec.title = QStringLiteral("团体总分表二");
-    spec.select = QStringLiteral("FC_tjzffz,FN_zfmc,FC_dwmc,FN_BSF,FN_JJF,FN_JFHJ,FN_pjljf");
-    spec.from = QStringLiteral("kvl_ttzfb2");
-    spec.orderBy = QStringLiteral("FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC");
-    spec.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
-                           {QStringLiteral("单位名称"), QStringLiteral("FC_dwmc")},
-                           {QStringLiteral("比赛分"), QStringLiteral("FN_BSF")},
-                           {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
-                           {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
-                           {QStringLiteral("纪录分"), QStringLiteral("FN_pjljf")}};
-    spec.groupField = QStringLiteral("FC_tjzffz");
-    return spec;
+    ReportLayout layout;
+    layout.code = ReportTally2;
+    layout.title = QStringLiteral("团体总分表二");
+    layout.select = QStringLiteral("FC_tjzffz,FN_zfmc,FC_dwmc,FN_BSF,FN_JJF,FN_JFHJ,FN_pjljf");
+    layout.from = QStringLiteral("kvl_ttzfb2");
+    layout.orderBy = QStringLiteral("FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC");
+    layout.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
+                             {QStringLiteral("单位名称"), QStringLiteral("FC_dwmc")},
+                             {QStringLiteral("比赛分"), QStringLiteral("FN_BSF")},
+                             {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
+                             {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
+                             {QStringLiteral("纪录分"), QStringLiteral("FN_pjljf")}};
+    layout.groupField = QStringLiteral("FC_tjzffz");
+    return layout;
 }
 
-ReportSpec tallyTable3()
+ReportLayout tallyTable3()
 {
-    ReportSpec spec;
-    spec.code = ReportTally3;
-    spec.title = QStringLiteral("团体总分表三");
-    spec.select = QStringLiteral("FC_tjzffz,FC_dwmc,FN_nxjf,FN_fxjf,FN_xmjfxj,FN_nxjlf,FN_fxjlf,"
-                                 "FN_jljfxj,FN_JJF,FN_JFHJ,FN_zfmc");
-    spec.from = QStringLiteral("kvl_ttzfb3");
-    spec.orderBy = QStringLiteral("FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC");
-    spec.columns = Columns{{QStringLiteral("参赛单位"), QStringLiteral("FC_dwmc")},
-                           {QStringLiteral("项目分（男）"), QStringLiteral("FN_nxjf")},
-                           {QStringLiteral("项目分（女）"), QStringLiteral("FN_fxjf")},
-                           {QStringLiteral("项目分合计"), QStringLiteral("FN_xmjfxj")},
-                           {QStringLiteral("破纪录分（男）"), QStringLiteral("FN_nxjlf")},
-                           {QStringLiteral("破纪录分（女）"), QStringLiteral("FN_fxjlf")},
-                           {QStringLiteral("破纪录分合计"), QStringLiteral("FN_jljfxj")},
-                           {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
-                           {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
-                           {QStringLiteral("名次"), QStringLiteral("FN_zfmc")}};
-    spec.groupField = QStringLiteral("FC_tjzffz");
-    return spec;
+    ReportLayout layout;
+    layout.code = ReportTally3;
+    layout.title = QStringLiteral("团体总分表三");
+    layout.select = QStringLiteral("FC_tjzffz,FC_dwmc,FN_nxjf,FN_fxjf,FN_xmjfxj,FN_nxjlf,FN_fxjlf,"
+                                   "FN_jljfxj,FN_JJF,FN_JFHJ,FN_zfmc");
+    layout.from = QStringLiteral("kvl_ttzfb3");
+    layout.orderBy = QStringLiteral("FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC");
+    layout.columns = Columns{{QStringLiteral("参赛单位"), QStringLiteral("FC_dwmc")},
+                             {QStringLiteral("项目分（男）"), QStringLiteral("FN_nxjf")},
+                             {QStringLiteral("项目分（女）"), QStringLiteral("FN_fxjf")},
+                             {QStringLiteral("项目分合计"), QStringLiteral("FN_xmjfxj")},
+                             {QStringLiteral("破纪录分（男）"), QStringLiteral("FN_nxjlf")},
+                             {QStringLiteral("破纪录分（女）"), QStringLiteral("FN_fxjlf")},
+                             {QStringLiteral("破纪录分合计"), QStringLiteral("FN_jljfxj")},
+                             {QStringLiteral("加减分"), QStringLiteral("FN_JJF")},
+                             {QStringLiteral("总分"), QStringLiteral("FN_JFHJ")},
+                             {QStringLiteral("名次"), QStringLiteral("FN_zfmc")}};
+    layout.groupField = QStringLiteral("FC_tjzffz");
+    return layout;
 }
 
-ReportSpec medalTable()
+ReportLayout medalTable()
 {
-    ReportSpec spec;
-    spec.code = ReportMedals;
-    spec.title = QStringLiteral("奖牌榜");
-    spec.select = QStringLiteral(
+    ReportLayout layout;
+    layout.code = ReportMedals;
+    layout.title = QStringLiteral("奖牌榜");
+    layout.select = QStringLiteral(
         "FC_tjzffz,FN_zfmc,FC_dwmc,FN_jps,FN_yps,FN_tps,FN_jpzs,FN_bsf,FN_jjf,FN_ttzf,FN_pjls");
-    spec.from = QStringLiteral("kvl_ttzfb5");
-    spec.orderBy = QStringLiteral("FN_tjfzbh DESC,FN_ttzf DESC,FN_JF DESC,FN_jps DESC,FN_yps DESC");
-    spec.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
-                           {QStringLiteral("单位"), QStringLiteral("FC_dwmc")},
-                           {QStringLiteral("金牌数"), QStringLiteral("FN_jps")},
-                           {QStringLiteral("银牌数"), QStringLiteral("FN_yps")},
-                           {QStringLiteral("铜牌数"), QStringLiteral("FN_tps")},
-                           {QStringLiteral("奖牌总数"), QStringLiteral("FN_jpzs")},
-                           {QStringLiteral("比赛分"), QStringLiteral("FN_bsf")},
-                           {QStringLiteral("加减分"), QStringLiteral("FN_jjf")},
-                           {QStringLiteral("团体总分"), QStringLiteral("FN_ttzf")},
-                           {QStringLiteral("破纪录数"), QStringLiteral("FN_pjls")}};
-    spec.groupField = QStringLiteral("FC_tjzffz");
-    return spec;
+    layout.from = QStringLiteral("kvl_ttzfb5");
+    layout.orderBy =
+        QStringLiteral("FN_tjfzbh DESC,FN_ttzf DESC,FN_JF DESC,FN_jps DESC,FN_yps DESC");
+    layout.columns = Columns{{QStringLiteral("名次"), QStringLiteral("FN_zfmc")},
+                             {QStringLiteral("单位"), QStringLiteral("FC_dwmc")},
+                             {QStringLiteral("金牌数"), QStringLiteral("FN_jps")},
+                             {QStringLiteral("银牌数"), QStringLiteral("FN_yps")},
+                             {QStringLiteral("铜牌数"), QStringLiteral("FN_tps")},
+                             {QStringLiteral("奖牌总数"), QStringLiteral("FN_jpzs")},
+                             {QStringLiteral("比赛分"), QStringLiteral("FN_bsf")},
+                             {QStringLiteral("加减分"), QStringLiteral("FN_jjf")},
+                             {QStringLiteral("团体总分"), QStringLiteral("FN_ttzf")},
+                             {QStringLiteral("破纪录数"), QStringLiteral("FN_pjls")}};
+    layout.groupField = QStringLiteral("FC_tjzffz");
+    return layout;
 }
 
 } // namespace
 
-std::optional<ReportSpec> reportSpec(std::int32_t code)
+std::optional<ReportLayout> reportLayout(std::int32_t code)
 {
     switch (code) {
     case ReportStaffList:

@@ -10,7 +10,7 @@ namespace kvl::report {
 
 // What one report code shows: its name, the statement's source, the columns (caption and the
 // field they show) and the field whose value starts a new section, if any.
-struct ReportSpec
+struct ReportLayout
 {
     struct Column
     {
@@ -30,6 +30,6 @@ struct ReportSpec
 };
 
 // The report of a code; nullopt for a code the library does not know.
-std::optional<ReportSpec> reportSpec(std::int32_t code);
+std::optional<ReportLayout> reportLayout(std::int32_t code);
 
 } // namespace kvl::report

@@ -24,10 +24,10 @@ ReportModule::~ReportModule()
 std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
 {
     Q_UNUSED(iscType); // every caller asks for the preview (0)
-    const std::optional<ReportSpec> spec = reportSpec(code);
-    if (!spec || !m_comIF || !m_uniDataIF)
+    const std::optional<ReportLayout> layout = reportLayout(code);
+    if (!layout || !m_comIF || !m_uniDataIF)
         return 0;
-    const std::optional<ReportTable> table = loadReport(*spec, *m_comIF, *m_uniDataIF);
+    const std::optional<ReportTable> table = loadReport(*layout, *m_comIF, *m_uniDataIF);
     if (!table) {
         const QString text = QStringLiteral("报表数据读取失败！");
         m_comIF->DIS_Message(reinterpret_cast<const char16_t *>(text.utf16()));

@@ -33,12 +33,12 @@ QString reportDate(kvl::UniDataIF &uniDataIF)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void fillSections(const ReportSpec &spec, kvl::DataSet &data, ReportTable &table)
+void fillSections(const ReportLayout &layout, kvl::DataSet &data, ReportTable &table)
 {
     QList<int> columns;
-    for (const ReportSpec::Column &column : spec.columns)
+    for (const ReportLayout::Column &column : layout.columns)
         columns.append(data.fieldIndex(column.field));
-    const int group = spec.groupField.isEmpty() ? -1 : data.fieldIndex(spec.groupField);
+    const int group = layout.groupField.isEmpty() ? -1 : data.fieldIndex(layout.groupField);
     for (qsizetype row = 0; row < data.rowCountAll(); ++row) {
         const QString heading = group >= 0 ? cellText(data.valueAt(row, group)) : QString();
         if (table.sections.isEmpty() || table.sections.last().heading != heading)
@@ -52,38 +52,39 @@ void fillSections(const ReportSpec &spec, kvl::DataSet &data, ReportTable &table
 
 } // namespace
 
-QString reportSql(const ReportSpec &spec, kvl::ComIF &comIF)
+QString reportSql(const ReportLayout &layout, kvl::ComIF &comIF)
 {
-    QString sql = QStringLiteral("SELECT ") + spec.select + QStringLiteral(" FROM ") + spec.from +
-                  QStringLiteral(" WHERE ") + spec.prefix + QStringLiteral("FN_KVL_ID = ") +
+    QString sql = QStringLiteral("SELECT ") + layout.select + QStringLiteral(" FROM ") +
+                  layout.from + QStringLiteral(" WHERE ") + layout.prefix +
+                  QStringLiteral("FN_KVL_ID = ") +
                   kvl::sql::number(static_cast<qint64>(comIF.GetKVLID())) +
-                  QStringLiteral(" AND ") + spec.prefix + QStringLiteral("FN_XMLB_ID = ") +
+                  QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_XMLB_ID = ") +
                   kvl::sql::number(static_cast<qint64>(comIF.GetBSXMLB()));
-    if (spec.forSignedOnUnit)
-        sql += QStringLiteral(" AND ") + spec.prefix + QStringLiteral("FN_DW_ID = ") +
+    if (layout.forSignedOnUnit)
+        sql += QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_DW_ID = ") +
                kvl::sql::number(static_cast<qint64>(comIF.GetCSDWID()));
-    if (!spec.orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + spec.orderBy;
+    if (!layout.orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + layout.orderBy;
     return sql;
 }
 
-std::optional<ReportTable> loadReport(const ReportSpec &spec, kvl::ComIF &comIF,
+std::optional<ReportTable> loadReport(const ReportLayout &layout, kvl::ComIF &comIF,
                                       kvl::UniDataIF &uniDataIF)
 {
     kvl::DataSet data;
-    const bool rows = uniDataIF.GetDATA(sqlText(reportSql(spec, comIF)), &data);
+    const bool rows = uniDataIF.GetDATA(sqlText(reportSql(layout, comIF)), &data);
     // Without rows a good query still hands over its columns; none means it failed.
     if (!rows && data.fieldCount() == 0)
         return std::nullopt;
     ReportTable table;
     table.meetName = serviceText(comIF.Getstring(9));
-    table.title = spec.title;
-    if (spec.forSignedOnUnit)
+    table.title = layout.title;
+    if (layout.forSignedOnUnit)
         table.subtitle = QStringLiteral("参赛单位：") + serviceText(comIF.Getstring(6));
     table.date = reportDate(uniDataIF);
-    for (const ReportSpec::Column &column : spec.columns)
+    for (const ReportLayout::Column &column : layout.columns)
         table.headers.append(column.caption);
-    fillSections(spec, data, table);
+    fillSections(layout, data, table);
     return table;
 }
 

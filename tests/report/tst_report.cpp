@@ -196,9 +196,9 @@ void TestReport::reportsToPdf()
     QFETCH(QStringList, absent);
     QFETCH(QStringList, order);
 
-    const std::optional<ReportSpec> spec = reportSpec(code);
-    QVERIFY(spec);
-    const std::optional<ReportTable> table = loadReport(*spec, *m_com, *m_uni);
+    const std::optional<ReportLayout> layout = reportLayout(code);
+    QVERIFY(layout);
+    const std::optional<ReportTable> table = loadReport(*layout, *m_com, *m_uni);
     QVERIFY(table);
     const QString pdf = m_out.filePath(QString::number(code) + QStringLiteral(".pdf"));
     QVERIFY(exportPdf(*table, pdf));
@@ -233,13 +233,14 @@ void TestReport::unknownCodes_data()
 void TestReport::unknownCodes()
 {
     QFETCH(int, code);
-    QVERIFY(!reportSpec(code));
+    QVERIFY(!reportLayout(code));
 }
 
 void TestReport::emptyReport()
 {
     newComIF(999, 1); // a meet without rows
-    const std::optional<ReportTable> table = loadReport(*reportSpec(ReportTally1), *m_com, *m_uni);
+    const std::optional<ReportTable> table =
+        loadReport(*reportLayout(ReportTally1), *m_com, *m_uni);
     QVERIFY(table);
     QCOMPARE(table->rowCount(), 0);
     const QString pdf = m_out.filePath(QStringLiteral("empty.pdf"));
@@ -253,9 +254,9 @@ void TestReport::emptyReport()
 void TestReport::failedQuery()
 {
     m_uni->UniFree();
-    QVERIFY(!loadReport(*reportSpec(ReportStaffList), *m_com, *m_uni));
+    QVERIFY(!loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni));
     QVERIFY(kvl::ConnectUni(m_uni.get(), paramsOf(m_settings)));
-    QVERIFY(loadReport(*reportSpec(ReportStaffList), *m_com, *m_uni));
+    QVERIFY(loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni));
 }
 
 void TestReport::manyRowsRunOverPages()
@@ -271,7 +272,7 @@ void TestReport::manyRowsRunOverPages()
                rows);
     m_com->SetCSDWID(5003);
     const std::optional<ReportTable> table =
-        loadReport(*reportSpec(ReportStaffList), *m_com, *m_uni);
+        loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni);
     m_com->SetCSDWID(5001);
     QVERIFY(table);
     QCOMPARE(table->rowCount(), 120);

@@ -118,15 +118,15 @@ void TestReportDemo::demoReports()
 
     const QString expected = m_db->scalar(firstRow).value_or(QString());
     QVERIFY2(!expected.isEmpty(), "the demo data has rows for every report");
-    const std::optional<ReportSpec> spec = reportSpec(code);
-    QVERIFY(spec);
-    const std::optional<ReportTable> table = loadReport(*spec, *m_com, *m_uni);
+    const std::optional<ReportLayout> layout = reportLayout(code);
+    QVERIFY(layout);
+    const std::optional<ReportTable> table = loadReport(*layout, *m_com, *m_uni);
     QVERIFY(table);
     QVERIFY(table->rowCount() > 0);
     const QString pdf = m_out.filePath(QString::number(code) + QStringLiteral(".pdf"));
     QVERIFY(exportPdf(*table, pdf));
     const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(squeezed(spec->title)), qPrintable(text));
+    QVERIFY2(text.contains(squeezed(layout->title)), qPrintable(text));
     QVERIFY2(text.contains(squeezed(expected)), qPrintable(expected + QLatin1Char('\n') + text));
     QVERIFY(text.contains(QStringLiteral("第1页/共")));
 }
