@@ -6,7 +6,6 @@
 #include "SkinControllers.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
-#include "skincontroller.h"
 #include "choicecombobox.h"
 #include "converterror.h"
 #include "datagrid.h"
@@ -18,6 +17,7 @@
 #include "gridcolumn.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "skincontroller.h"
 #include "sqlquote.h"
 
 #include <QButtonGroup>
