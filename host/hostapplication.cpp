@@ -2,11 +2,22 @@
 
 #include "dialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <exception>
 
 namespace kvl {
 
-HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+HostApplication::HostApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Without them the standard boxes would say "OK" and "Cancel" among Chinese texts.
+    m_hasStandardTexts = m_standardTexts.load(QLocale(QLocale::Chinese, QLocale::China),
+                                              QStringLiteral("qtbase"), QStringLiteral("_"),
+                                              QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (m_hasStandardTexts)
+        installTranslator(&m_standardTexts);
+}
 
 QString HostApplication::messageOf(const std::exception_ptr &error)
 {

@@ -9,7 +9,8 @@ class QWidget;
 namespace kvl {
 
 // Gives one window the look of a loaded skin: with skins in use, native painting off and the
-// skin name "UserSkin", refresh() puts the user skin's style sheet on the window.
+// skin name "UserSkin", refresh() puts the user skin's style sheet on the window, and refreshes
+// the controllers of forms docked inside it.
 class SkinController final : public QObject
 {
     Q_OBJECT

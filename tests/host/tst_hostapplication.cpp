@@ -8,6 +8,7 @@
 #include "stylecontroller.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -28,6 +29,8 @@ private slots:
     void aboutBox();
     void skinFontKinds_data();
     void skinFontKinds();
+    void standardButtonTexts_data();
+    void standardButtonTexts();
 };
 
 namespace {
@@ -154,6 +157,28 @@ void HostApplicationTest::skinFontKinds()
         control == "ribbon" ? ribbon.findChild<QWidget *>("ribbonTabBar") : look;
     QCOMPARE(sizedWidget->font().pointSize(), sized ? 15 : before);
     kvl::FinalizeUnit();
+}
+
+void HostApplicationTest::standardButtonTexts_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("button");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ok") << QMessageBox::Ok << "确定";
+    QTest::newRow("cancel") << QMessageBox::Cancel << "取消";
+    QTest::newRow("yes") << QMessageBox::Yes << "是(&Y)";
+    QTest::newRow("no") << QMessageBox::No << "否(&N)";
+}
+
+void HostApplicationTest::standardButtonTexts()
+{
+    QFETCH(QMessageBox::StandardButton, button);
+    QFETCH(QString, text);
+    auto *app = qobject_cast<kvl::HostApplication *>(QCoreApplication::instance());
+    QVERIFY(app);
+    QVERIFY(app->hasStandardTexts());
+    QMessageBox box(QMessageBox::Question, "提示", "保存吗？", button);
+    QVERIFY(box.button(button));
+    QCOMPARE(box.button(button)->text(), text);
 }
 
 int main(int argc, char **argv)

@@ -52,6 +52,8 @@ private slots:
     void userSkinSlot();
     void skinController_data();
     void skinController();
+    void skinControllerDockedForm_data();
+    void skinControllerDockedForm();
     void ribbonTabs();
     void ribbonQuickAccess();
     void ribbonMinimiseMenu();
@@ -190,6 +192,46 @@ void ShellWidgetsTest::skinController()
     controller.setSkinName(skinName);
     controller.refresh();
     QCOMPARE(window.styleSheet(), applied ? sheet : QStringLiteral("QWidget { color: red; }"));
+}
+
+void ShellWidgetsTest::skinControllerDockedForm_data()
+{
+    QTest::addColumn<bool>("formUsesSkins");
+    QTest::addColumn<QString>("formSkinName");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("skinned form follows") << true << "UserSkin" << true;
+    QTest::newRow("form without skins keeps its sheet") << false << "UserSkin" << false;
+    QTest::newRow("form on another skin keeps its sheet") << true << "Blue" << false;
+}
+
+void ShellWidgetsTest::skinControllerDockedForm()
+{
+    QFETCH(bool, formUsesSkins);
+    QFETCH(QString, formSkinName);
+    QFETCH(bool, follows);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "p.skinres",
+                                   R"({"skins":{"Blue":"QWidget { color: blue; }",)"
+                                   R"("Black":"QWidget { color: white; }"}})");
+    QWidget window;
+    kvl::SkinController windowSkin(&window);
+    windowSkin.setUseSkins(true);
+    windowSkin.setNativeStyle(false);
+    windowSkin.setSkinName("UserSkin");
+    auto *holder = new QWidget(&window);
+    auto *form = new QWidget(holder);
+    form->setStyleSheet("QWidget { color: red; }");
+    auto *formSkin = new kvl::SkinController(form, form);
+    formSkin->setUseSkins(formUsesSkins);
+    formSkin->setNativeStyle(false);
+    formSkin->setSkinName(formSkinName);
+    QVERIFY(kvl::SkinPackage::loadUserSkin(path, "Black"));
+    windowSkin.refresh(); // the skin chooser refreshes the main window only
+    QCOMPARE(window.styleSheet(), QStringLiteral("QWidget { color: white; }"));
+    QCOMPARE(form->styleSheet(),
+             follows ? QStringLiteral("QWidget { color: white; }") : "QWidget { color: red; }");
+    QCOMPARE(formSkin->appliedStyleSheet(), follows ? form->styleSheet() : QString());
+    QVERIFY(holder->styleSheet().isEmpty());
 }
 
 void ShellWidgetsTest::ribbonTabs()
