@@ -3,7 +3,6 @@
 #include "dataset.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QTime>
 
 #include <mysql.h>
@@ -152,11 +151,14 @@ QDate dateOf(const char *p, unsigned long len)
     return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
 }
 
-QVariant dateTimeOf(const char *p, unsigned long len)
+// "YYYY-MM-DD hh:mm:ss[.fff]"; an impossible value stores null.
+void addDateTime(DataSet::Loader &load, const char *p, unsigned long len)
 {
     const QDate date = dateOf(p, len);
-    if (!date.isValid())
-        return {};
+    if (!date.isValid()) {
+        load.addNull();
+        return;
+    }
     int ms = 0;
     if (len >= 20 && p[19] == '.') {
         int scale = 100;
@@ -166,24 +168,22 @@ QVariant dateTimeOf(const char *p, unsigned long len)
     const QTime time = len >= 19
                            ? QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2), ms)
                            : QTime(0, 0);
-    if (!time.isValid())
-        return {};
-    return QDateTime(date, time);
+    load.addDateTime(date, time);
 }
 
-template <class T> QVariant numberOf(const char *p, unsigned long len)
+template <class T> void addNumber(DataSet::Loader &load, const char *p, unsigned long len)
 {
     T v{};
     const auto r = std::from_chars(p, p + len, v);
     if (r.ec != std::errc())
-        return {};
-    if constexpr (std::is_same_v<T, quint64>)
-        return static_cast<qint64>(v); // ids of uuid_short() stay below 2^63
+        load.addNull();
+    else if constexpr (std::is_same_v<T, double>)
+        load.addDouble(v);
     else
-        return v;
+        load.addInt64(static_cast<qint64>(v)); // ids of uuid_short() stay below 2^63
 }
 
-QVariant bitsOf(const char *p, unsigned long len)
+qint64 bitsOf(const char *p, unsigned long len)
 {
     quint64 v = 0;
     for (unsigned long i = 0; i < len; ++i)
@@ -191,34 +191,35 @@ QVariant bitsOf(const char *p, unsigned long len)
     return static_cast<qint64>(v);
 }
 
-QVariant cellOf(Conv conv, const char *p, unsigned long len)
+// One value of the text protocol into its column, no QVariant on the way.
+void addCell(DataSet::Loader &load, Conv conv, const char *p, unsigned long len)
 {
-    if (!p)
-        return {};
+    if (!p) {
+        load.addNull();
+        return;
+    }
     switch (conv) {
     case Conv::Int:
-        return numberOf<qint64>(p, len);
+        return addNumber<qint64>(load, p, len);
     case Conv::UInt:
-        return numberOf<quint64>(p, len);
+        return addNumber<quint64>(load, p, len);
     case Conv::Double:
     case Conv::Decimal: // the dataset keeps decimals as doubles
-        return numberOf<double>(p, len);
-    case Conv::Date: {
-        const QDate d = dateOf(p, len);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
+        return addNumber<double>(load, p, len);
+    case Conv::Date:
+        return load.addDate(dateOf(p, len));
     case Conv::DateTime:
-        return dateTimeOf(p, len);
+        return addDateTime(load, p, len);
     case Conv::Bit:
-        return bitsOf(p, len);
+        return load.addInt64(bitsOf(p, len));
     case Conv::Bool:
-        return len > 0 && p[0] != 0;
+        return load.addBoolean(len > 0 && p[0] != 0);
     case Conv::Binary:
-        return QString::fromLatin1(p, static_cast<qsizetype>(len));
+        return load.addLatin1(p, static_cast<qsizetype>(len));
     case Conv::Text:
         break;
     }
-    return QString::fromUtf8(p, static_cast<qsizetype>(len));
+    load.addUtf8(p, static_cast<qsizetype>(len));
 }
 
 } // namespace
@@ -252,18 +253,16 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
         return SelectOutcome::Failed;
     }
     try {
-        QVariantList values(n);
+        DataSet::Loader load(target);
         while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
             const unsigned long *lengths = mysql_fetch_lengths(res.get());
             for (unsigned i = 0; i < n; ++i)
-                values[i] = cellOf(convs[i], row[i], lengths[i]);
-            target.appendRowValues(values);
+                addCell(load, convs[i], row[i], lengths[i]);
         }
+        if (mysql_errno(mysql) != 0)
+            return SelectOutcome::Failed; // the loader leaves the columns and no rows
+        load.finish();
     } catch (const DataSetError &) {
-        target.clearRows();
-        return SelectOutcome::Failed;
-    }
-    if (mysql_errno(mysql) != 0) {
         target.clearRows();
         return SelectOutcome::Failed;
     }

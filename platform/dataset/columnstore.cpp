@@ -1,5 +1,7 @@
 #include "columnstore.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <limits>
 
@@ -38,7 +40,12 @@ QDate decodeDate(qint64 value)
 
 qint64 encodeDateTime(const QDateTime &dateTime)
 {
-    return dateTime.date().toJulianDay() * msecsPerDay + dateTime.time().msecsSinceStartOfDay();
+    return encodeDateTime(dateTime.date(), dateTime.time());
+}
+
+qint64 encodeDateTime(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * msecsPerDay + time.msecsSinceStartOfDay();
 }
 
 QDateTime decodeDateTime(qint64 value)
@@ -275,6 +282,94 @@ void ColumnStore::clear()
     m_chars = {};
     m_nulls = {};
     m_deadChars = 0;
+}
+
+void ColumnStore::markAppended(bool null)
+{
+    if (!m_nulls.empty())
+        m_nulls.push_back(0);
+    if (null)
+        setNull(size() - 1, true);
+}
+
+void ColumnStore::appendNull()
+{
+    switch (m_kind) {
+    case StorageKind::Integer:
+        m_ints.push_back(0);
+        break;
+    case StorageKind::Real:
+        m_reals.push_back(0.0);
+        break;
+    case StorageKind::Text:
+        m_texts.push_back(TextRef{});
+        return;
+    }
+    markAppended(true);
+}
+
+void ColumnStore::appendInt(qint64 value)
+{
+    m_ints.push_back(value);
+    markAppended(false);
+}
+
+void ColumnStore::appendReal(double value)
+{
+    m_reals.push_back(value);
+    markAppended(false);
+}
+
+char16_t *ColumnStore::growChars(qsizetype count)
+{
+    const size_t needed = m_chars.size() + size_t(count);
+    if (needed > std::numeric_limits<quint32>::max())
+        throw DataSetError(QStringLiteral("Text column storage is full"));
+    if (needed > m_chars.capacity())
+        m_chars.reserve(std::max<size_t>(needed, m_chars.capacity() + m_chars.capacity() / 2 + 64));
+    const size_t at = m_chars.size();
+    m_chars.resize(needed);
+    return m_chars.data() + at;
+}
+
+void ColumnStore::appendText(QStringView text)
+{
+    TextRef ref;
+    ref.length = qint32(text.size());
+    if (!text.isEmpty()) {
+        ref.start = quint32(m_chars.size());
+        std::copy_n(text.utf16(), text.size(), growChars(text.size()));
+    }
+    m_texts.push_back(ref);
+}
+
+void ColumnStore::appendUtf8(const char *data, qsizetype size)
+{
+    TextRef ref;
+    ref.length = 0;
+    if (size > 0) {
+        // Never more UTF-16 units than UTF-8 bytes; the unused tail is given back at once.
+        ref.start = quint32(m_chars.size());
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar *out = reinterpret_cast<QChar *>(growChars(decoder.requiredSpace(size)));
+        QChar *end = decoder.appendToBuffer(out, QByteArrayView(data, size));
+        ref.length = qint32(end - out);
+        m_chars.resize(ref.start + size_t(ref.length));
+    }
+    m_texts.push_back(ref);
+}
+
+void ColumnStore::appendLatin1(const char *data, qsizetype size)
+{
+    TextRef ref;
+    ref.length = qint32(std::max<qsizetype>(size, 0));
+    if (size > 0) {
+        ref.start = quint32(m_chars.size());
+        char16_t *out = growChars(size);
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = char16_t(static_cast<unsigned char>(data[i]));
+    }
+    m_texts.push_back(ref);
 }
 
 void ColumnStore::maybeCompact()

@@ -25,6 +25,7 @@ StorageKind storageKindOf(FieldType type);
 qint64 encodeDate(const QDate &date);
 QDate decodeDate(qint64 value);
 qint64 encodeDateTime(const QDateTime &dateTime);
+qint64 encodeDateTime(const QDate &date, const QTime &time);
 QDateTime decodeDateTime(qint64 value);
 
 // One column of a dataset in physical row order. Values handed in are already of the column's
@@ -60,6 +61,14 @@ public:
     void erase(qsizetype row);
     void clear();
 
+    // Bulk appends of raw values, no QVariant on the way (the caller picked the right kind).
+    void appendNull();
+    void appendInt(qint64 value);
+    void appendReal(double value);
+    void appendText(QStringView text);
+    void appendUtf8(const char *data, qsizetype size);
+    void appendLatin1(const char *data, qsizetype size);
+
     size_t memoryBytes() const; // what the storage holds allocated
 
 private:
@@ -71,6 +80,8 @@ private:
 
     void setNull(qsizetype row, bool null);
     TextRef storeText(const QString &text);
+    char16_t *growChars(qsizetype count); // room for count more, at the end
+    void markAppended(bool null);
     void maybeCompact();
     void compactTexts();
 

@@ -616,6 +616,153 @@ void DataSet::clearRows()
     d->resetAll();
 }
 
+DataSet::Loader::Loader(DataSet &ds, qsizetype expectedRows) : m_ds(ds)
+{
+    Private &p = *ds.d;
+    p.refuseWhilePosting();
+    p.discardPending();
+    p.clearLog();
+    p.ids.clear();
+    p.visible.clear();
+    p.cur = -1;
+    p.bof = p.eof = true;
+    for (ColumnStore &c : p.columns) {
+        c.clear();
+        if (expectedRows > 0)
+            c.reserve(expectedRows);
+    }
+    if (expectedRows > 0)
+        p.ids.reserve(size_t(expectedRows));
+}
+
+DataSet::Loader::~Loader()
+{
+    if (m_finished)
+        return;
+    Private &p = *m_ds.d;
+    for (ColumnStore &c : p.columns)
+        c.clear();
+    p.ids.clear();
+    p.visible.clear();
+    p.cur = -1;
+    p.bof = p.eof = true;
+    try {
+        p.resetAll();
+    } catch (...) {
+        // A hook refusing in a destructor cannot be told to anyone.
+    }
+}
+
+ColumnStore &DataSet::Loader::take(FieldType want1, FieldType want2)
+{
+    Private &p = *m_ds.d;
+    if (p.columns.empty())
+        throw DataSetError(QStringLiteral("A row for a dataset without fields"));
+    const FieldDef &f = p.fields[m_column];
+    if (f.type != want1 && f.type != want2)
+        throw DataSetError(QStringLiteral("Field '%1' is %2, not %3")
+                               .arg(f.name, fieldTypeName(f.type), fieldTypeName(want1)));
+    return p.columns[size_t(m_column)];
+}
+
+ColumnStore &DataSet::Loader::takeText()
+{
+    return take(FieldType::Text, FieldType::Text);
+}
+
+namespace {
+// Moves on to the next column, and to the next row after the last.
+void stepColumn(int &column, qsizetype &rows, qsizetype columnCount)
+{
+    if (++column == columnCount) {
+        column = 0;
+        ++rows;
+    }
+}
+} // namespace
+
+void DataSet::Loader::addNull()
+{
+    Private &p = *m_ds.d;
+    if (p.columns.empty())
+        throw DataSetError(QStringLiteral("A row for a dataset without fields"));
+    p.columns[size_t(m_column)].appendNull();
+    stepColumn(m_column, m_rows, p.fields.size());
+}
+
+void DataSet::Loader::addInt64(qint64 value)
+{
+    take(FieldType::Int64, FieldType::Int64).appendInt(value);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addDouble(double value)
+{
+    take(FieldType::Double, FieldType::Decimal).appendReal(value);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addBoolean(bool value)
+{
+    take(FieldType::Boolean, FieldType::Boolean).appendInt(value ? 1 : 0);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addDate(const QDate &date)
+{
+    ColumnStore &c = take(FieldType::Date, FieldType::Date);
+    if (date.isValid())
+        c.appendInt(encodeDate(date));
+    else
+        c.appendNull();
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addDateTime(const QDate &date, const QTime &time)
+{
+    ColumnStore &c = take(FieldType::DateTime, FieldType::DateTime);
+    if (date.isValid() && time.isValid())
+        c.appendInt(encodeDateTime(date, time));
+    else
+        c.appendNull();
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addText(QStringView text)
+{
+    takeText().appendText(text);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addUtf8(const char *data, qsizetype size)
+{
+    takeText().appendUtf8(data, size);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::addLatin1(const char *data, qsizetype size)
+{
+    takeText().appendLatin1(data, size);
+    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+}
+
+void DataSet::Loader::finish()
+{
+    Private &p = *m_ds.d;
+    if (m_finished)
+        return;
+    if (m_column != 0)
+        throw DataSetError(QStringLiteral("Row %1 ends at field '%2'")
+                               .arg(m_rows + 1)
+                               .arg(p.fields[m_column].name));
+    p.ids.resize(size_t(m_rows));
+    std::iota(p.ids.begin(), p.ids.end(), p.nextId);
+    p.nextId += quint32(m_rows);
+    m_finished = true;
+    p.rebuild(false);
+    p.resetAll();
+}
+
 qsizetype DataSet::rowCountAll() const
 {
     return d->rowCount();

@@ -45,6 +45,10 @@ private:
 
 class DataSet;
 
+namespace detail {
+class ColumnStore;
+}
+
 // A light handle on one column of a dataset, read and written at the current row (including a
 // pending edit). Obtained from DataSet::field(); valid while the dataset's columns stay.
 class Field
@@ -114,6 +118,43 @@ public:
     void appendRowValues(const QVariantList &values);
     void clearRows(); // keeps the columns
     void emptyDataSet() { clearRows(); }
+
+    // Loads a whole row set anew, straight into the columns: the rows present go (the columns
+    // stay), values come one per column in order, row after row, each of the column's kind.
+    // finish() shows them: filter and index applied, the cursor on the first row, one reset.
+    // A loader destroyed before finish() leaves the columns and no rows. A value of the wrong
+    // kind, or finish() inside a row, raises naming the field. The dataset must not be used
+    // while it loads.
+    class Loader
+    {
+    public:
+        explicit Loader(DataSet &ds, qsizetype expectedRows = 0);
+        ~Loader();
+        Q_DISABLE_COPY_MOVE(Loader)
+
+        void addNull();
+        void addInt64(qint64 value);     // Int64 columns
+        void addDouble(double value);    // Double and Decimal columns
+        void addBoolean(bool value);     // Boolean columns
+        void addDate(const QDate &date); // Date columns; an invalid date stores null
+        // DateTime columns, the wall-clock value; an invalid date or time stores null.
+        void addDateTime(const QDate &date, const QTime &time);
+        void addText(QStringView text); // Text columns, as the rest below
+        void addUtf8(const char *data, qsizetype size);
+        void addLatin1(const char *data, qsizetype size);
+
+        void finish();
+        qsizetype rowCount() const { return m_rows; }
+
+    private:
+        detail::ColumnStore &take(FieldType want1, FieldType want2);
+        detail::ColumnStore &takeText();
+
+        DataSet &m_ds;
+        int m_column = 0;
+        qsizetype m_rows = 0;
+        bool m_finished = false;
+    };
 
     // Raw access to all rows in storage order (physical rows, no filter/index).
     qsizetype rowCountAll() const;
