@@ -62,6 +62,7 @@ void Tathreg_FM::AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint6
 
 bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
 {
+    m_numberLookupFailed = false;
     bool taken = false;
     if (ChDataSet1->fieldCount() > 0 && ChDataSet1->locate(QStringLiteral("FC_YDY_ID"), number))
         taken = id == 0 || ChDataSet1->field(QStringLiteral("FN_ID")).asInt64() != id;
@@ -69,6 +70,7 @@ bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
         const auto n = allDigits(number) ? kvl::sql::parseInteger(number) : std::nullopt;
         if (!n) {
             S_SQL = QStringLiteral("比赛号只能由数字组成。");
+            m_numberLookupFailed = true;
             return false;
         }
         Temp_DataSet->setFields({});
@@ -78,6 +80,7 @@ bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
         // A lookup that failed must not read as a free number.
         if (Temp_DataSet->fieldCount() == 0) {
             S_SQL = QStringLiteral("比赛号查询失败，请重试。");
+            m_numberLookupFailed = true;
             return false;
         }
         if (Temp_DataSet->recordCount() > 0) {
@@ -110,7 +113,7 @@ void Tathreg_FM::ydy_tj_ButtonClick()
             if (CheckAthleteNo(candidate, 0)) {
                 number = candidate;
                 found = true;
-            } else if (Temp_DataSet->fieldCount() == 0) {
+            } else if (m_numberLookupFailed) {
                 warn(S_SQL);
                 return;
             }

@@ -158,5 +158,8 @@ public:
 
 private:
     ListState m_state = ListState::Idle;
+    // The last number check could not tell whether the number is free (its lookup failed or
+    // the number is no number), as opposed to finding it taken.
+    bool m_numberLookupFailed = false;
     bool m_busy = false; // a save or load runs: focus changes of the grid are not user moves
 };

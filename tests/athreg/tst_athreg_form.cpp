@@ -118,6 +118,7 @@ private Q_SLOTS:
     void confirmListsTheUnitsAthletes();
     void addNumbersFromTheRange_data();
     void addNumbersFromTheRange();
+    void addSkipsNumbersOfListedAthletes();
     void typedNumberIsChecked_data();
     void typedNumberIsChecked();
     void saveRewritesMarkedAndDropsNameless();
@@ -389,6 +390,31 @@ void AthregForm::addNumbersFromTheRange()
     m_form->ydy_bc_Button->click();
     QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+}
+
+// A fresh form whose first free candidates are held by the athletes it lists: those are
+// skipped without a lookup, and that must not read as a failed lookup.
+void AthregForm::addSkipsNumbersOfListedAthletes()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("王五")));
+    setSetting(102026, QStringLiteral("1"));
+    auto *fresh = new Tathreg_FM(m_page.get());
+    fresh->create();
+    fresh->shown();
+    m_dialogs->clear();
+    fresh->ydy_jb_ComboBox->setCurrentIndex(
+        fresh->ydy_jb_ComboBox->findText(QStringLiteral("甲组")));
+    fresh->ydy_xb_ComboBox->setCurrentIndex(fresh->ydy_xb_ComboBox->findText(QStringLiteral("男")));
+    fresh->ydy_qd_Button->click();
+    QCOMPARE(fresh->ClientDataSet1->recordCount(), 2);
+    fresh->ydy_tj_Button->click();
+    QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
+    QCOMPARE(fresh->ClientDataSet1->recordCount(), 3);
+    QVERIFY(fresh->ClientDataSet1->locate(QStringLiteral("FC_YDY_ID"), QStringLiteral("0103")));
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(3));
+    fresh->If_bc_ydy = fresh->If_bc_xm = false;
+    delete fresh;
 }
 
 void AthregForm::typedNumberIsChecked_data()
