@@ -136,6 +136,9 @@ void Tathreg_FM::buildTopBar()
     ydy_xb_ComboBox = new kvl::ChoiceComboBox(QStringLiteral("ydy_xb_ComboBox"), false, bar);
     ydy_xb_ComboBox->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ydy_xb_ComboBox->clearChoice();
+    // Empty at start, so its size hint would leave no room for the chosen text.
+    ydy_xb_ComboBox->setMinimumWidth(
+        ydy_xb_ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("男男")) + 40);
     ydy_qd_Button = button(bar, "ydy_qd_Button", QStringLiteral("确定"));
     ydy_qk1_Button = button(bar, "ydy_qk1_Button", QStringLiteral("清空"));
     ydy_cz_Button = button(bar, "ydy_cz_Button", QStringLiteral("查找"));
