@@ -325,14 +325,29 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
     return saved;
 }
 
+void Tathreg_FM::showProgress()
+{
+    PBar->setValue(0);
+    PBar->show();
+    PBar->repaint();
+}
+
+void Tathreg_FM::clearMarks(kvl::DataSet *ds, const QList<int> &recNos)
+{
+    for (int rec : recNos) {
+        ds->setRecNo(rec);
+        ds->edit();
+        ds->field(QStringLiteral("gridmark")).setValue(0);
+        ds->post();
+    }
+}
+
 bool Tathreg_FM::SaveAthleteRows()
 {
     kvl::DataSet *ds = ClientDataSet1;
     if (ds->fieldCount() == 0 || ds->recordCount() == 0)
         return true;
-    PBar->setValue(0);
-    PBar->show();
-    PBar->repaint();
+    showProgress();
     const double step = 100.0 / ds->recordCount();
     double progress = 0;
     m_busy = true;
@@ -359,12 +374,7 @@ bool Tathreg_FM::SaveAthleteRows()
     }
     const bool saved = tx.commit();
     if (saved) {
-        for (int rec : rewritten) {
-            ds->setRecNo(rec);
-            ds->edit();
-            ds->field(QStringLiteral("gridmark")).setValue(0);
-            ds->post();
-        }
+        clearMarks(ds, rewritten);
         for (qint64 id : removed)
             if (ds->locate(QStringLiteral("FN_ID"), id))
                 ds->deleteRecord();

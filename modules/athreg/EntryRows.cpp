@@ -378,9 +378,7 @@ bool Tathreg_FM::SaveEntryRows()
     kvl::DataSet *ds = ClientDataSet2;
     if (ds->fieldCount() == 0 || ds->recordCount() == 0)
         return true;
-    PBar->setValue(0);
-    PBar->show();
-    PBar->repaint();
+    showProgress();
     const double step = 100.0 / ds->recordCount();
     double progress = 0;
     ds->disableControls();
@@ -421,12 +419,7 @@ bool Tathreg_FM::SaveEntryRows()
     }
     const bool saved = tx.commit();
     if (saved) {
-        for (int rec : written) {
-            ds->setRecNo(rec);
-            ds->edit();
-            ds->field(QStringLiteral("gridmark")).setValue(0);
-            ds->post();
-        }
+        clearMarks(ds, written);
         If_bc_xm = false;
     }
     if (ds->recordCount() > 0)

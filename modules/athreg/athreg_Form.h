@@ -64,6 +64,10 @@ public:
     bool Object_Validate(const QString &field, const QString &entered);
     bool zch_DBTEPropertiesValidate(const QString &entered);
     bool CheckAthleteNo(const QString &number, qint64 id);
+    // The progress bar of a save, shown from 0.
+    void showProgress();
+    // Written rows carry no change mark any more.
+    static void clearMarks(kvl::DataSet *ds, const QList<int> &recNos);
     // kind 1 athletes, 2 registrations; ask 1 asks first. True when nothing was lost: the
     // changes were written, declined or absent.
     bool SaveIfChanged(int kind, int ask, bool &flag);
