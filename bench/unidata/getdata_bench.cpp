@@ -93,17 +93,17 @@ int main(int argc, char **argv)
 
     BenchServer server;
     if (!server.running()) {
-        std::fprintf(stderr, "unidata_bench: the private server did not start\n");
+        std::fprintf(stderr, "bench_unidata: the private server did not start\n");
         return 1;
     }
     kvl::MySqlConnection raw;
     if (!raw.open(server.params()) || !writeResults(raw, ResultRows)) {
-        std::fprintf(stderr, "unidata_bench: %s\n", qPrintable(raw.lastError()));
+        std::fprintf(stderr, "bench_unidata: %s\n", qPrintable(raw.lastError()));
         return 1;
     }
     kvl::ComPtr<kvl::UniDataIF> uni(new kvl::TUniData);
     if (!kvl::ConnectUni(uni.get(), server.params())) {
-        std::fprintf(stderr, "unidata_bench: the service did not connect\n");
+        std::fprintf(stderr, "bench_unidata: the service did not connect\n");
         return 1;
     }
     const QString sql = resultsQuery();
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     const char16_t *sqlText = reinterpret_cast<const char16_t *>(sql.utf16());
     const RawResult expected = rawFetch(raw, sqlBytes);
     if (expected.rows != ResultRows) {
-        std::fprintf(stderr, "unidata_bench: the query gave %lld rows\n", expected.rows);
+        std::fprintf(stderr, "bench_unidata: the query gave %lld rows\n", expected.rows);
         return 1;
     }
 

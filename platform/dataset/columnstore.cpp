@@ -1,10 +1,5 @@
 #include "columnstore.h"
 
-#include <QStringDecoder>
-
-#include <algorithm>
-#include <limits>
-
 namespace kvl::detail {
 
 namespace {
@@ -71,22 +66,14 @@ qsizetype ColumnStore::size() const
     case StorageKind::Text:
         break;
     }
-    return qsizetype(m_texts.size());
+    return m_text.size();
 }
 
 bool ColumnStore::isNull(qsizetype row) const
 {
     if (m_kind == StorageKind::Text)
-        return m_texts[size_t(row)].length < 0;
+        return m_text.isNull(row);
     return !m_nulls.empty() && m_nulls[size_t(row)] != 0;
-}
-
-QStringView ColumnStore::textAt(qsizetype row) const
-{
-    const TextRef &ref = m_texts[size_t(row)];
-    if (ref.length <= 0)
-        return {};
-    return QStringView(m_chars.data() + ref.start, ref.length);
 }
 
 QVariant ColumnStore::valueAt(qsizetype row) const
@@ -123,9 +110,7 @@ void ColumnStore::reserve(qsizetype rows, qsizetype textChars)
         m_reals.reserve(size_t(rows));
         break;
     case StorageKind::Text:
-        m_texts.reserve(size_t(rows));
-        if (textChars > 0)
-            m_chars.reserve(size_t(textChars));
+        m_text.reserve(rows, textChars);
         break;
     }
 }
@@ -154,27 +139,6 @@ static qint64 integerOf(FieldType type, const QVariant &value)
     return value.toLongLong();
 }
 
-ColumnStore::TextRef ColumnStore::storeText(const QString &text)
-{
-    TextRef ref;
-    ref.length = qint32(text.size());
-    if (text.isEmpty())
-        return ref;
-    if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max())
-        compactTexts();
-    if (m_chars.size() + size_t(text.size()) > std::numeric_limits<quint32>::max())
-        throw DataSetError(QStringLiteral("Text column storage is full"));
-    ref.start = quint32(m_chars.size());
-    const size_t needed = m_chars.size() + size_t(text.size());
-    if (needed > m_chars.capacity()) {
-        // Grow by half rather than double: the slack counts against the memory budget.
-        m_chars.reserve(std::max<size_t>(needed, m_chars.capacity() + m_chars.capacity() / 2 + 64));
-    }
-    const char16_t *begin = reinterpret_cast<const char16_t *>(text.utf16());
-    m_chars.insert(m_chars.end(), begin, begin + text.size());
-    return ref;
-}
-
 void ColumnStore::append(const QVariant &value)
 {
     insert(size(), value);
@@ -192,7 +156,10 @@ void ColumnStore::insert(qsizetype row, const QVariant &value)
         m_reals.insert(m_reals.begin() + at, null ? 0.0 : value.toDouble());
         break;
     case StorageKind::Text:
-        m_texts.insert(m_texts.begin() + at, null ? TextRef{} : storeText(value.toString()));
+        if (null)
+            m_text.insertNull(row);
+        else
+            m_text.insert(row, value.toString());
         return;
     }
     if (!m_nulls.empty())
@@ -212,28 +179,12 @@ void ColumnStore::set(qsizetype row, const QVariant &value)
     case StorageKind::Real:
         m_reals[at] = null ? 0.0 : value.toDouble();
         break;
-    case StorageKind::Text: {
-        TextRef &ref = m_texts[at];
-        const qint32 old = std::max<qint32>(ref.length, 0);
-        if (null) {
-            m_deadChars += size_t(old);
-            ref = TextRef{};
-        } else {
-            const QString text = value.toString();
-            if (text.size() <= old) {
-                // Shrinking texts are rewritten in place.
-                std::copy_n(reinterpret_cast<const char16_t *>(text.utf16()), text.size(),
-                            m_chars.begin() + ref.start);
-                m_deadChars += size_t(old - text.size());
-                ref.length = qint32(text.size());
-            } else {
-                m_deadChars += size_t(old);
-                m_texts[at] = storeText(text);
-            }
-        }
-        maybeCompact();
+    case StorageKind::Text:
+        if (null)
+            m_text.setNull(row);
+        else
+            m_text.set(row, value.toString());
         return;
-    }
     }
     setNull(row, null);
 }
@@ -265,9 +216,7 @@ void ColumnStore::erase(qsizetype row)
         m_reals.erase(m_reals.begin() + at);
         break;
     case StorageKind::Text:
-        m_deadChars += size_t(std::max<qint32>(m_texts[at].length, 0));
-        m_texts.erase(m_texts.begin() + at);
-        maybeCompact();
+        m_text.erase(row);
         return;
     }
     if (!m_nulls.empty())
@@ -276,12 +225,18 @@ void ColumnStore::erase(qsizetype row)
 
 void ColumnStore::clear()
 {
-    m_ints = {};
-    m_reals = {};
-    m_texts = {};
-    m_chars = {};
-    m_nulls = {};
-    m_deadChars = 0;
+    freeVector(m_ints);
+    freeVector(m_reals);
+    m_text.clear();
+    freeVector(m_nulls);
+}
+
+void ColumnStore::squeeze()
+{
+    m_ints.shrink_to_fit();
+    m_reals.shrink_to_fit();
+    m_nulls.shrink_to_fit();
+    m_text.squeeze();
 }
 
 void ColumnStore::markAppended(bool null)
@@ -302,7 +257,7 @@ void ColumnStore::appendNull()
         m_reals.push_back(0.0);
         break;
     case StorageKind::Text:
-        m_texts.push_back(TextRef{});
+        m_text.appendNull();
         return;
     }
     markAppended(true);
@@ -320,86 +275,25 @@ void ColumnStore::appendReal(double value)
     markAppended(false);
 }
 
-char16_t *ColumnStore::growChars(qsizetype count)
-{
-    const size_t needed = m_chars.size() + size_t(count);
-    if (needed > std::numeric_limits<quint32>::max())
-        throw DataSetError(QStringLiteral("Text column storage is full"));
-    if (needed > m_chars.capacity())
-        m_chars.reserve(std::max<size_t>(needed, m_chars.capacity() + m_chars.capacity() / 2 + 64));
-    const size_t at = m_chars.size();
-    m_chars.resize(needed);
-    return m_chars.data() + at;
-}
-
 void ColumnStore::appendText(QStringView text)
 {
-    TextRef ref;
-    ref.length = qint32(text.size());
-    if (!text.isEmpty()) {
-        ref.start = quint32(m_chars.size());
-        std::copy_n(text.utf16(), text.size(), growChars(text.size()));
-    }
-    m_texts.push_back(ref);
+    m_text.append(text);
 }
 
 void ColumnStore::appendUtf8(const char *data, qsizetype size)
 {
-    TextRef ref;
-    ref.length = 0;
-    if (size > 0) {
-        // Never more UTF-16 units than UTF-8 bytes; the unused tail is given back at once.
-        ref.start = quint32(m_chars.size());
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar *out = reinterpret_cast<QChar *>(growChars(decoder.requiredSpace(size)));
-        QChar *end = decoder.appendToBuffer(out, QByteArrayView(data, size));
-        ref.length = qint32(end - out);
-        m_chars.resize(ref.start + size_t(ref.length));
-    }
-    m_texts.push_back(ref);
+    m_text.appendUtf8(data, size);
 }
 
 void ColumnStore::appendLatin1(const char *data, qsizetype size)
 {
-    TextRef ref;
-    ref.length = qint32(std::max<qsizetype>(size, 0));
-    if (size > 0) {
-        ref.start = quint32(m_chars.size());
-        char16_t *out = growChars(size);
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = char16_t(static_cast<unsigned char>(data[i]));
-    }
-    m_texts.push_back(ref);
-}
-
-void ColumnStore::maybeCompact()
-{
-    // Replaced and deleted texts leave garbage; a third of the buffer is the most it may hold.
-    if (m_deadChars > 4096 && m_deadChars * 3 > m_chars.size())
-        compactTexts();
-}
-
-void ColumnStore::compactTexts()
-{
-    std::vector<char16_t> packed;
-    packed.reserve(m_chars.size() - m_deadChars);
-    for (TextRef &ref : m_texts) {
-        if (ref.length <= 0)
-            continue;
-        const quint32 start = quint32(packed.size());
-        packed.insert(packed.end(), m_chars.begin() + ref.start,
-                      m_chars.begin() + ref.start + ref.length);
-        ref.start = start;
-    }
-    m_chars = std::move(packed);
-    m_deadChars = 0;
+    m_text.appendLatin1(data, size);
 }
 
 size_t ColumnStore::memoryBytes() const
 {
     return m_ints.capacity() * sizeof(qint64) + m_reals.capacity() * sizeof(double) +
-           m_texts.capacity() * sizeof(TextRef) + m_chars.capacity() * sizeof(char16_t) +
-           m_nulls.capacity();
+           m_text.memoryBytes() + m_nulls.capacity();
 }
 
 } // namespace kvl::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "textcolumn.h"
 
 #include <QStringView>
 
@@ -10,7 +11,7 @@
 namespace kvl::detail {
 
 // How a column keeps its values: integer-like types share one 64-bit vector, the two
-// floating types one double vector, texts one UTF-16 buffer with a (start, length) per row.
+// floating types one double vector, texts a TextColumn.
 enum class StorageKind
 {
     Integer,
@@ -43,7 +44,9 @@ public:
     bool hasNulls() const { return !m_nulls.empty(); }
     qint64 intAt(qsizetype row) const { return m_ints[size_t(row)]; }
     double realAt(qsizetype row) const { return m_reals[size_t(row)]; }
-    QStringView textAt(qsizetype row) const;
+    QStringView textAt(qsizetype row) const { return m_text.at(row); }
+    // Equal texts known without comparing them (rows sharing one stored copy).
+    bool sharesText(qsizetype a, qsizetype b) const { return m_text.sharesText(a, b); }
     QVariant valueAt(qsizetype row) const; // typed, QVariant() for null
 
     // Raw arrays for tight loops (filter, sort). nullFlags() is empty while no null was stored.
@@ -60,6 +63,7 @@ public:
     void setTyped(qsizetype row, const QVariant &value);
     void erase(qsizetype row);
     void clear();
+    void squeeze(); // gives back the slack of growing, once a load is complete
 
     // Bulk appends of raw values, no QVariant on the way (the caller picked the right kind).
     void appendNull();
@@ -72,26 +76,14 @@ public:
     size_t memoryBytes() const; // what the storage holds allocated
 
 private:
-    struct TextRef
-    {
-        quint32 start = 0;
-        qint32 length = -1; // negative: null
-    };
-
     void setNull(qsizetype row, bool null);
-    TextRef storeText(const QString &text);
-    char16_t *growChars(qsizetype count); // room for count more, at the end
     void markAppended(bool null);
-    void maybeCompact();
-    void compactTexts();
 
     FieldType m_type;
     StorageKind m_kind;
     std::vector<qint64> m_ints;
     std::vector<double> m_reals;
-    std::vector<TextRef> m_texts;
-    std::vector<char16_t> m_chars;
-    size_t m_deadChars = 0;
+    TextColumn m_text;
     std::vector<quint8> m_nulls; // numeric columns only, allocated at the first null
 };
 

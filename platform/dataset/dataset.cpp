@@ -756,8 +756,12 @@ void DataSet::Loader::finish()
                                .arg(m_rows + 1)
                                .arg(p.fields[m_column].name));
     p.ids.resize(size_t(m_rows));
+    p.ids.shrink_to_fit();
     std::iota(p.ids.begin(), p.ids.end(), p.nextId);
     p.nextId += quint32(m_rows);
+    // A streamed result grows its columns by doubling; the rows are all there now.
+    for (ColumnStore &c : p.columns)
+        c.squeeze();
     m_finished = true;
     p.rebuild(false);
     p.resetAll();

@@ -25,6 +25,8 @@ int compareColumn(const ColumnStore &c, qsizetype a, qsizetype b)
     case StorageKind::Text:
         break;
     }
+    if (c.sharesText(a, b))
+        return 0;
     const int cmp = c.textAt(a).compare(c.textAt(b), Qt::CaseSensitive);
     return cmp < 0 ? -1 : (cmp > 0 ? 1 : 0);
 }

@@ -217,4 +217,25 @@ TEST_F(Loading, FinishAppliesFilterAndIndexAndSendsOneReset)
     EXPECT_EQ(ds.field("T").asString(), "c");
 }
 
+// A streamed result arrives without a row count; once loaded, the columns hold no slack of
+// growing, and a repeated text is held once.
+TEST_F(Loading, LoadedRowsHoldNoGrowingSlack)
+{
+    const int rows = 10000;
+    const QByteArray unit = QStringLiteral("第一代表队").toUtf8();
+    {
+        DataSet::Loader load(ds);
+        for (int i = 0; i < rows; ++i) {
+            load.addInt64(i);
+            load.addUtf8(unit.constData(), unit.size());
+        }
+        load.finish();
+    }
+    ASSERT_EQ(ds.rowCountAll(), rows);
+    // Per row: the number, the text's offset, the row id and the visible row.
+    EXPECT_LE(ds.memoryUsage(), size_t(rows) * (8 + 4 + 4 + 4) + 1024);
+    ds.last();
+    EXPECT_EQ(ds.field("T").asString(), QStringLiteral("第一代表队"));
+}
+
 } // namespace
