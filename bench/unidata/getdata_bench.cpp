@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <malloc.h>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -83,6 +85,59 @@ bool runClient(const kvl::MySqlParams &p, const QString &sql)
                   QStringLiteral("-u"), p.user, p.database, QStringLiteral("-e"), sql});
     return client.waitForFinished(120000) && client.exitCode() == 0;
 }
+
+// Prints GetDATA against its baselines after the usual table: times as ratios to the raw
+// loop (medians when repetitions were asked for), memory as a ratio to the wire bytes.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                const std::string name = run.run_name.function_name;
+                if (median || !m_medians.count(name))
+                    m_times[name] = run.GetAdjustedRealTime();
+                if (median)
+                    m_medians[name] = true;
+            }
+            const auto wire = run.counters.find("vs_wire");
+            if (wire != run.counters.end())
+                m_memory = wire->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nbench_unidata ratios:\n");
+        ratio("GetDATA / raw loop", "GetDATA", 1.3);
+        ratio("client / raw loop", "MariadbClient", 0.0);
+        if (m_memory > 0)
+            std::printf("  %-22s %6.2fx  (target <= 2x) %s\n", "memory / wire bytes", m_memory,
+                        m_memory <= 2.0 ? "ok" : "OVER");
+    }
+
+private:
+    void ratio(const char *label, const std::string &name, double limit)
+    {
+        const std::string base = "RawConnectorC";
+        if (!m_times.count(name) || !m_times.count(base) || m_times[base] <= 0)
+            return;
+        const double r = m_times[name] / m_times[base];
+        if (limit > 0)
+            std::printf("  %-22s %6.2fx  (target <= %gx) %s\n", label, r, limit,
+                        r <= limit ? "ok" : "OVER");
+        else
+            std::printf("  %-22s %6.2fx\n", label, r);
+    }
+
+    std::map<std::string, double> m_times;
+    std::map<std::string, bool> m_medians;
+    double m_memory = 0;
+};
 
 } // namespace
 
@@ -167,7 +222,8 @@ int main(int argc, char **argv)
         ->UseRealTime()
         ->MinTime(3.0);
 
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     uni->UniFree();
     return 0;
