@@ -1,5 +1,6 @@
 // Dataset operations on 100,000 rows of 20 columns (7 integers, 7 doubles, 6 short texts),
 // each against a plain C++ baseline on the same values in the same run.
+#include "../ratioprint.h"
 #include "dataset.h"
 
 #include <benchmark/benchmark.h>
@@ -323,8 +324,7 @@ public:
         ratio("locate", "BM_LocateText", "BM_LocateBaseline", 0.0);
         ratio("copy", "BM_Copy", "BM_CopyBaseline", 0.0);
         if (m_memoryRatio > 0)
-            std::printf("  %-7s %6.2fx  (target <= 2x) %s\n", "memory", m_memoryRatio,
-                        m_memoryRatio <= 2.0 ? "ok" : "OVER");
+            kvlbench::printRatio("memory", m_memoryRatio, 2.0);
     }
 
 private:
@@ -332,12 +332,7 @@ private:
     {
         if (!m_times.count(ours) || !m_times.count(base) || m_times[base] <= 0)
             return;
-        const double r = m_times[ours] / m_times[base];
-        if (limit > 0)
-            std::printf("  %-7s %6.2fx  (target <= %gx) %s\n", label, r, limit,
-                        r <= limit ? "ok" : "OVER");
-        else
-            std::printf("  %-7s %6.2fx\n", label, r);
+        kvlbench::printRatio(label, m_times[ours] / m_times[base], limit);
     }
 
     std::map<std::string, double> m_times;

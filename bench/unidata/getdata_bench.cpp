@@ -1,6 +1,7 @@
 // GetDATA of 100,000 result rows of the results listing against the same query run by the
 // mariadb client (--batch --quick into /dev/null) and by a bare Connector/C fetch loop.
 
+#include "../ratioprint.h"
 #include "UniIterfaceRealization.h"
 #include "benchserver.h"
 #include "dataset.h"
@@ -116,8 +117,7 @@ public:
         ratio("GetDATA / raw loop", "GetDATA", 1.3);
         ratio("client / raw loop", "MariadbClient", 0.0);
         if (m_memory > 0)
-            std::printf("  %-22s %6.2fx  (target <= 2x) %s\n", "memory / wire bytes", m_memory,
-                        m_memory <= 2.0 ? "ok" : "OVER");
+            kvlbench::printRatio("memory / wire bytes", m_memory, 2.0);
     }
 
 private:
@@ -126,12 +126,7 @@ private:
         const std::string base = "RawConnectorC";
         if (!m_times.count(name) || !m_times.count(base) || m_times[base] <= 0)
             return;
-        const double r = m_times[name] / m_times[base];
-        if (limit > 0)
-            std::printf("  %-22s %6.2fx  (target <= %gx) %s\n", label, r, limit,
-                        r <= limit ? "ok" : "OVER");
-        else
-            std::printf("  %-22s %6.2fx\n", label, r);
+        kvlbench::printRatio(label, m_times[name] / m_times[base], limit);
     }
 
     std::map<std::string, double> m_times;
