@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void detailPanelCells();
     void failedQueriesRefuse_data();
     void failedQueriesRefuse();
+    void lostConnectionAddsNothing_data();
+    void lostConnectionAddsNothing();
 
 private:
     void confirm(const QString &level = QStringLiteral("甲组"),
@@ -960,6 +963,47 @@ void AthregForm::failedQueriesRefuse()
     QVERIFY(!m_dialogs->texts().isEmpty());
     QCOMPARE(m_dialogs->texts().last(), message);
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0101'")), qint64(1));
+}
+
+void AthregForm::lostConnectionAddsNothing_data()
+{
+    QTest::addColumn<bool>("entry"); // add a registration, else an athlete
+    QTest::addColumn<QString>("message");
+    QTest::newRow("athlete") << false << "无法取得新的记录编号，运动员未添加。";
+    QTest::newRow("registration") << true << "无法取得新的记录编号，项目未添加。";
+}
+
+// With the server gone the id service gives 0: nothing is added, neither in the lists nor in
+// the database, and the user is told.
+void AthregForm::lostConnectionAddsNothing()
+{
+    QFETCH(bool, entry);
+    QFETCH(QString, message);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    setSetting(102026, QStringLiteral("0"));
+    m_form->shown();
+    confirm();
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+    kvl::DataSet ids;
+    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
+    const qint64 connection = ids.field(QStringLiteral("id")).asInt64();
+    // Whatever happens below, later cases get a working connection again.
+    const auto reconnect = qScopeGuard([this] {
+        kvl::uniState().connection.reset();
+        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
+                                            m_settings.database, QString::number(m_settings.port)});
+    });
+    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connection));
+    m_dialogs->clear();
+    if (entry)
+        m_form->yxm_tj_Button->click();
+    else
+        m_form->ydy_tj_Button->click();
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+    QCOMPARE(m_form->ClientDataSet2->recordCount(), 0);
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(1));
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
 }
 
 QTEST_MAIN(AthregForm)
