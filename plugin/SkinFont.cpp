@@ -1,7 +1,6 @@
 #include "SkinFont.h"
 
 #include "F_Common.h"
-#include "SkinControllers.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
 #include "stylecontroller.h"
@@ -35,7 +34,9 @@ bool loadUserSkin()
     return kvl::SkinPackage::loadUserSkin(package, name);
 }
 
-template <class Controller> bool switchToUserSkin(Controller &controller)
+} // namespace
+
+bool LoadFormSkin(kvl::SkinController &controller)
 {
     if (!loadUserSkin())
         return false;
@@ -46,32 +47,15 @@ template <class Controller> bool switchToUserSkin(Controller &controller)
     return true;
 }
 
-} // namespace
-
-bool LoadFormSkin(SkinController &controller)
-{
-    return switchToUserSkin(controller);
-}
-
-bool LoadFormSkin(kvl::SkinController &controller)
-{
-    return switchToUserSkin(controller);
-}
-
 void ApplySkinFont(QObject *control, int kind)
 {
     if (!control || kind < 1 || kind > 3)
         return;
     const int fontSize = G_ComIF ? G_ComIF->GetFontSize() : 0;
     if (kind == 1) {
-        if (auto *own = qobject_cast<StyleController *>(control)) {
-            own->setSkinName(kvl::UserSkinName);
-            own->setFontSize(fontSize);
-        } else if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
+        if (auto *style = qobject_cast<kvl::StyleController *>(control)) {
             style->setSkinName(kvl::UserSkinName);
             style->setFontSize(fontSize);
-            for (QWidget *styled : style->controls())
-                kvl::applyLook(styled, kvl::UserSkinName, fontSize);
         }
         return;
     }

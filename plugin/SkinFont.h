@@ -8,8 +8,6 @@ class SkinController;
 
 namespace kvl::plugin {
 
-class SkinController;
-
 // The skin package file name inside the skin folder.
 inline constexpr char16_t SkinPackageName[] = u"AllSkins.skinres";
 
@@ -17,12 +15,11 @@ inline constexpr char16_t SkinPackageName[] = u"AllSkins.skinres";
 // in the skin folder (string 17) as the user skin and, only when the package held it, switches
 // the form's skin controller to it. False when the package has no such skin; a package that
 // cannot be opened raises, for the form's error box.
-bool LoadFormSkin(SkinController &controller);
-bool LoadFormSkin(kvl::SkinController &controller); // the shared widgets' controller
+bool LoadFormSkin(kvl::SkinController &controller);
 
 // Gives one control the skin "UserSkin" and the ComIF font size: kind 1 an edit style
-// controller (the frame's or the shared widgets' one), 2 a button, 3 a grid; any other kind
-// changes nothing.
+// controller (and through it its controls), 2 a button, 3 a grid; any other kind changes
+// nothing.
 void ApplySkinFont(QObject *control, int kind);
 
 } // namespace kvl::plugin

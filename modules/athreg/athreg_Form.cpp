@@ -3,7 +3,6 @@
 #include "AthleteSql.h"
 #include "F_Common.h"
 #include "PluginFrame.h"
-#include "SkinControllers.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
 #include "choicecombobox.h"
@@ -19,6 +18,7 @@
 #include "lookupcombobox.h"
 #include "skincontroller.h"
 #include "sqlquote.h"
+#include "stylecontroller.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -104,7 +104,7 @@ Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
     DataSource3->setDataSet(ClientDataSet3);
     DataSource4->setDataSet(ClientDataSet4);
     DataSource5->setDataSet(ClientDataSet5);
-    FM_Style = new kvl::plugin::StyleController(this);
+    FM_Style = new kvl::StyleController(this);
     FM_Style->setObjectName(QStringLiteral("FM_Style"));
     SkinController = new kvl::SkinController(this, this);
     SkinController->setObjectName(QStringLiteral("SkinController"));

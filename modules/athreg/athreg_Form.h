@@ -28,9 +28,7 @@ class GridColumn;
 class GridView;
 class LookupComboBox;
 class SkinController;
-namespace plugin {
 class StyleController;
-} // namespace plugin
 } // namespace kvl
 
 // The athlete registration form: the signed-on unit's athletes of one level and sex, the
@@ -157,7 +155,7 @@ public:
     kvl::DbDateEdit *csrq_DBTE;
     kvl::DbCheckBox *qrf_CheckB;
     kvl::DataSource *DataSource1, *DataSource2, *DataSource3, *DataSource4, *DataSource5;
-    kvl::plugin::StyleController *FM_Style;
+    kvl::StyleController *FM_Style;
     kvl::SkinController *SkinController;
 
 private:

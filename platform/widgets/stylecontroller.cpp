@@ -1,24 +1,29 @@
 #include "stylecontroller.h"
 
+#include "widgetlook.h"
+
 #include <QWidget>
 
 namespace kvl {
 
 StyleController::StyleController(QObject *parent) : QObject(parent) {}
 
+void StyleController::setSkinName(const QString &name)
+{
+    m_skinName = name;
+    applyAll();
+}
+
 void StyleController::setFontSize(int points)
 {
     m_fontSize = points;
-    for (const QPointer<QWidget> &c : m_controls) {
-        if (c)
-            applyTo(c);
-    }
+    applyAll();
 }
 
 void StyleController::addControl(QWidget *control)
 {
     m_controls.append(control);
-    applyTo(control);
+    applyLook(control, m_skinName, m_fontSize);
 }
 
 QList<QWidget *> StyleController::controls() const
@@ -31,13 +36,10 @@ QList<QWidget *> StyleController::controls() const
     return list;
 }
 
-void StyleController::applyTo(QWidget *control) const
+void StyleController::applyAll() const
 {
-    if (m_fontSize <= 0)
-        return;
-    QFont f = control->font();
-    f.setPointSize(m_fontSize);
-    control->setFont(f);
+    for (QWidget *control : controls())
+        applyLook(control, m_skinName, m_fontSize);
 }
 
 } // namespace kvl

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace kvl {
 
-// The shared style of a form's editors and labels: the skin they follow and their font size.
-// Controls added here take the font size now and whenever it changes.
+// The shared style of a form's editors, labels and group boxes: the skin they follow and their
+// font size. Controls added here take both now and whenever either changes, also those added
+// after the style was set.
 class StyleController final : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     Q_DISABLE_COPY_MOVE(StyleController)
 
     QString skinName() const { return m_skinName; }
-    void setSkinName(const QString &name) { m_skinName = name; }
+    void setSkinName(const QString &name);
     int fontSize() const { return m_fontSize; } // 0: the controls keep their own
     void setFontSize(int points);
 
@@ -27,7 +28,7 @@ public:
     QList<QWidget *> controls() const;
 
 private:
-    void applyTo(QWidget *control) const;
+    void applyAll() const;
 
     QString m_skinName;
     int m_fontSize = 0;

@@ -3,10 +3,11 @@
 #include "ErrorBox.h"
 #include "F_Common.h"
 #include "SignonSql.h"
-#include "SkinControllers.h"
 #include "SkinFont.h"
 #include "signonpicture.h"
+#include "skincontroller.h"
 #include "sqlquote.h"
+#include "stylecontroller.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -70,8 +71,8 @@ void TF_xtdl::buildComponents()
     QD_Button = new QPushButton(QStringLiteral("确  定"), this);
     TC_Button = new QPushButton(QStringLiteral("退  出"), this);
     Image2 = new QLabel(this);
-    SkinController = new kvl::plugin::SkinController(this);
-    main_StyleController = new kvl::plugin::StyleController(this);
+    SkinController = new kvl::SkinController(this);
+    main_StyleController = new kvl::StyleController(this);
 
     cxlbl1->setObjectName(QStringLiteral("cxlbl1"));
     cxlbl2->setObjectName(QStringLiteral("cxlbl2"));

@@ -9,10 +9,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace kvl::plugin {
+namespace kvl {
 class SkinController;
 class StyleController;
-} // namespace kvl::plugin
+} // namespace kvl
 
 namespace kvl::signon {
 
@@ -58,8 +58,8 @@ private:
     QPushButton *QD_Button = nullptr;
     QPushButton *TC_Button = nullptr;
     QLabel *Image2 = nullptr;
-    kvl::plugin::SkinController *SkinController = nullptr;
-    kvl::plugin::StyleController *main_StyleController = nullptr;
+    kvl::SkinController *SkinController = nullptr;
+    kvl::StyleController *main_StyleController = nullptr;
     kvl::DataSet ClientDataSet1;
 
     int x = 1; // attempts for the chosen unit

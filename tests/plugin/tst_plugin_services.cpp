@@ -2,7 +2,6 @@
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
 #include "ReportLibrary.h"
-#include "SkinControllers.h"
 #include "SkinFont.h"
 #include "UniIterfaceRealization.h"
 #include "dialogs.h"
@@ -188,7 +187,8 @@ void TestPluginServices::applySkinFont_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("styled");
 
-    const QStringList controls{"style", "shared style", "button", "grid"};
+    // "later style": the label joins the style controller after the skin step.
+    const QStringList controls{"style", "later style", "button", "grid"};
     for (const QString &control : controls)
         for (int kind : {-1, 0, 1, 2, 3, 4, 5}) {
             const bool style = control.endsWith(QLatin1String("style"));
@@ -209,21 +209,19 @@ void TestPluginServices::applySkinFont()
     QWidget form;
     auto *label = new QLabel(QStringLiteral("单位"), &form);
     const int designed = label->font().pointSize();
-    StyleController own;
-    kvl::StyleController shared;
+    kvl::StyleController style;
     QPushButton button(QStringLiteral("确定"));
     QTableView grid;
 
-    if (control == QLatin1String("style") || control == QLatin1String("shared style")) {
-        const bool ownStyle = control == QLatin1String("style");
-        if (ownStyle)
-            own.addControl(label);
-        else
-            shared.addControl(label);
-        ApplySkinFont(ownStyle ? static_cast<QObject *>(&own) : &shared, kind);
-        QCOMPARE(ownStyle ? own.skinName() : shared.skinName(),
-                 styled ? QStringLiteral("UserSkin") : QString());
-        QCOMPARE(ownStyle ? own.fontSize() : shared.fontSize(), styled ? 15 : 0);
+    if (control.endsWith(QLatin1String("style"))) {
+        const bool later = control == QLatin1String("later style");
+        if (!later)
+            style.addControl(label);
+        ApplySkinFont(&style, kind);
+        if (later)
+            style.addControl(label);
+        QCOMPARE(style.skinName(), styled ? QStringLiteral("UserSkin") : QString());
+        QCOMPARE(style.fontSize(), styled ? 15 : 0);
         QCOMPARE(label->font().pointSize(), styled ? 15 : designed);
         QCOMPARE(label->property("skinName").toString(),
                  styled ? QStringLiteral("UserSkin") : QString());
@@ -257,18 +255,21 @@ void TestPluginServices::skinStep()
     services.comIF->SetFontSize(11);
     G_ComIF = services.comIF;
     QWidget form;
-    SkinController controller(&form);
+    kvl::SkinController controller(&form);
     QCOMPARE(LoadFormSkin(controller), loaded);
     QCOMPARE(form.styleSheet(), loaded ? BlueSheet : QString());
     QCOMPARE(controller.nativeStyle(), !loaded);
     QCOMPARE(controller.useSkins(), loaded);
     QCOMPARE(controller.skinName(), loaded ? QStringLiteral("UserSkin") : QString());
-    // A form on the shared widgets' controller takes the same step.
-    QWidget sharedForm;
-    kvl::SkinController shared(&sharedForm);
-    QCOMPARE(LoadFormSkin(shared), loaded);
-    QCOMPARE(sharedForm.styleSheet(), loaded ? BlueSheet : QString());
-    QCOMPARE(shared.nativeStyle(), !loaded);
+    QCOMPARE(controller.appliedStyleSheet(), loaded ? BlueSheet : QString());
+    // A controller that outlives its form takes the same step and touches nothing.
+    QObject owner;
+    auto *gone = new QWidget;
+    kvl::SkinController orphan(gone, &owner);
+    delete gone;
+    QCOMPARE(LoadFormSkin(orphan), loaded);
+    QCOMPARE(orphan.nativeStyle(), !loaded);
+    QVERIFY(orphan.appliedStyleSheet().isEmpty());
     // The styled controls get the skin name and size either way.
     QPushButton button(&form);
     ApplySkinFont(&button, 2);
@@ -284,7 +285,7 @@ void TestPluginServices::missingPackageRaises()
     services.comIF->Setstring(u16(empty.path() + QLatin1Char('/')), 17);
     G_ComIF = services.comIF;
     QWidget form;
-    SkinController controller(&form);
+    kvl::SkinController controller(&form);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadFormSkin(controller));
     QVERIFY(controller.nativeStyle());
     QVERIFY(form.styleSheet().isEmpty());
