@@ -7,6 +7,7 @@
 #include "gridview.h"
 #include "guardedcall.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QValidator>
 
 #include <functional>
@@ -24,6 +26,7 @@ namespace {
 
 const char *const kColumnProperty = "kvl_gridColumn";
 const QDate kNullDate(1899, 12, 30); // the editor's stand-in for an empty date
+const int kListRowPadding = 8;       // above the font height, as the grid pads its own rows
 
 class MaskValidator final : public QValidator
 {
@@ -40,14 +43,32 @@ private:
     EditMask m_mask;
 };
 
-// A combo box that tells when its list closes (the columns' close-up hook).
+// Rows of a drop-down list as high as the grid's own rows, so Chinese names are not clipped.
+class PopupRowDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), option.fontMetrics.height() + kListRowPadding));
+        return size;
+    }
+};
+
+// A combo box that tells when its list closes (the columns' close-up hook), and whose list is
+// as wide as its longest item even where the cell is narrow.
 class PopupComboBox final : public QComboBox
 {
 public:
-    using QComboBox::QComboBox;
+    explicit PopupComboBox(QWidget *parent) : QComboBox(parent)
+    {
+        setItemDelegate(new PopupRowDelegate(this));
+    }
     std::function<void()> onCloseUp;
     void showPopup() override
     {
+        fitList();
         m_open = true;
         QComboBox::showPopup();
     }
@@ -61,6 +82,19 @@ public:
     }
 
 private:
+    void fitList()
+    {
+        QAbstractItemView *list = view();
+        // The list is a window of its own and would not take the cell's font under a skin.
+        list->setFont(font());
+        int width = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+        if (count() > maxVisibleItems())
+            width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        if (const QScreen *shown = screen())
+            width = qMin(width, shown->availableGeometry().width());
+        list->setMinimumWidth(width);
+    }
+
     bool m_open = false;
 };
 

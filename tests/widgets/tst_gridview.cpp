@@ -7,6 +7,7 @@
 #include "gridview.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void redrawSuspended();
     void controlsDisabledCatchUpOnce();
     void emptyTextAndSkinFont();
+    void lookupPopupFitsItems_data();
+    void lookupPopupFitsItems();
 };
 
 void GridViewTest::modelPassesTester()
@@ -590,6 +593,40 @@ void GridViewTest::emptyTextAndSkinFont()
     QCOMPARE(f.view.horizontalHeader()->font().pointSize(), 14);
     QCOMPARE(f.view.property("skinName").toString(), QStringLiteral("UserSkin"));
     QVERIFY(f.view.verticalHeader()->defaultSectionSize() >= f.view.fontMetrics().height());
+}
+
+void GridViewTest::lookupPopupFitsItems_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::newRow("designed look") << QString();
+    // What the skins give combo boxes and their lists.
+    QTest::newRow("under a skin") << "QComboBox { border: 1px solid #8ba0bc; padding: 2px 4px; }"
+                                     " QComboBox QAbstractItemView { background: #ffffff; }";
+}
+
+void GridViewTest::lookupPopupFitsItems()
+{
+    QFETCH(QString, styleSheet);
+    AthleteView f;
+    const QString longest = QStringLiteral("男子甲组4×100米接力（决赛）");
+    f.events = nameList(QStringLiteral("FC_CSXM_NAME"),
+                        {QStringLiteral("100米"), longest, QStringLiteral("跳远")});
+    f.eventSource.setDataSet(f.events.get());
+    f.view.setStyleSheet(styleSheet);
+    f.view.applySkinFont(QStringLiteral("UserSkin"), 15);
+    f.view.setColumnWidth(f.col(f.event), 80);
+    auto *combo = qobject_cast<QComboBox *>(f.openEditor(0, f.event));
+    QVERIFY(combo);
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->font().pointSize(), 15); // the cell's size, not the designed one
+    const QFontMetrics fm(combo->font());
+    QVERIFY2(list->viewport()->width() >= fm.horizontalAdvance(longest),
+             qPrintable(QStringLiteral("list %1 wide").arg(list->viewport()->width())));
+    for (int row = 0; row < combo->count(); ++row)
+        QVERIFY(list->visualRect(list->model()->index(row, 0)).height() > fm.lineSpacing());
+    combo->hidePopup();
 }
 
 QTEST_MAIN(GridViewTest)
