@@ -26,7 +26,6 @@ namespace {
 
 const char *const kColumnProperty = "kvl_gridColumn";
 const QDate kNullDate(1899, 12, 30); // the editor's stand-in for an empty date
-const int kListRowPadding = 8;       // above the font height, as the grid pads its own rows
 
 class MaskValidator final : public QValidator
 {
@@ -51,7 +50,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(qMax(size.height(), option.fontMetrics.height() + kListRowPadding));
+        size.setHeight(qMax(size.height(), option.fontMetrics.height() + GridRowPadding));
         return size;
     }
 };

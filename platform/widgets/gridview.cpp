@@ -25,7 +25,7 @@ GridView::GridView(const QString &name, QWidget *parent)
     setItemDelegate(new GridDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + GridRowPadding);
     m_header->setMinimumSectionSize(8);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -294,7 +294,7 @@ void GridView::applySkinFont(const QString &skinName, int pointSize)
 {
     applyLook(this, skinName, pointSize);
     applyLook(m_header, skinName, pointSize);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + GridRowPadding);
     updateGeometries();
     applyColumnLayout();
 }

@@ -8,6 +8,9 @@
 
 namespace kvl {
 
+// Space above the font height in every grid row, and in the rows of its drop-down lists.
+inline constexpr int GridRowPadding = 8;
+
 class GridModel;
 class BandHeaderView;
 
