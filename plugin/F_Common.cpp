@@ -1,4 +1,5 @@
 #include "F_Common.h"
+#include "utf16text.h"
 
 namespace kvl::plugin {
 
@@ -18,7 +19,7 @@ void releaseServices()
 
 QString fromServiceText(const char16_t *text)
 {
-    return text ? QString::fromUtf16(text) : QString();
+    return fromU16(text);
 }
 
 namespace {

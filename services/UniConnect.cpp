@@ -7,6 +7,7 @@
 #include "commatext.h"
 #include "dataset.h"
 #include "unistate.h"
+#include "utf16text.h"
 
 namespace kvl {
 
@@ -38,8 +39,7 @@ void ReadXTCSValue(DataSet &rows, const QString &key, std::int32_t kind, QString
     for (rows.first(); !rows.eof(); rows.next()) {
         if (name.asString() == key) {
             const QString scrambled = trimBlanks(stored.asString());
-            value = QString::fromUtf16(
-                com->MStrToStr(reinterpret_cast<const char16_t *>(scrambled.utf16()), kind));
+            value = QString::fromUtf16(com->MStrToStr(kvl::u16(scrambled), kind));
             return;
         }
     }

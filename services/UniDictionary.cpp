@@ -10,6 +10,7 @@
 #include "gridcolumn.h"
 #include "sqlquote.h"
 #include "unistate.h"
+#include "utf16text.h"
 
 #include <QComboBox>
 
@@ -178,7 +179,7 @@ void TUniData::AddGrigComb(const char16_t *CT, GridColumn *Column, std::int32_t 
         return; // never connected: nothing to load, the list stays
     }
     kvl::DataSet scratch;
-    if (!GetDATA(reinterpret_cast<const char16_t *>(statement.utf16()), &scratch))
+    if (!GetDATA(kvl::u16(statement), &scratch))
         return;
     QStringList items;
     if (itype > 0)

@@ -9,20 +9,17 @@
 #include "gridcolumn.h"
 #include "gridview.h"
 #include "sqlquote.h"
+#include "utf16text.h"
 
 #include <QApplication>
 #include <QProgressBar>
 
+using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
 
 namespace {
-
-const char16_t *u16(const QString &s)
-{
-    return reinterpret_cast<const char16_t *>(s.utf16());
-}
 
 bool allDigits(const QString &text)
 {

@@ -1,6 +1,7 @@
 #include "SqlTransaction.h"
 
 #include "F_Common.h"
+#include "utf16text.h"
 
 using kvl::plugin::G_UniDataIF;
 
@@ -8,7 +9,7 @@ namespace {
 
 bool run(const QString &sql)
 {
-    return G_UniDataIF && G_UniDataIF->DoSQL(reinterpret_cast<const char16_t *>(sql.utf16()));
+    return G_UniDataIF && G_UniDataIF->DoSQL(kvl::u16(sql));
 }
 
 } // namespace

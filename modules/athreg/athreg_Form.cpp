@@ -19,6 +19,7 @@
 #include "skincontroller.h"
 #include "sqlquote.h"
 #include "stylecontroller.h"
+#include "utf16text.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -32,16 +33,12 @@
 
 #include <exception>
 
+using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
 
 namespace {
-
-const char16_t *u16(const QString &s)
-{
-    return reinterpret_cast<const char16_t *>(s.utf16());
-}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {

@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 #include "ReportQuery.h"
+#include "utf16text.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -30,7 +31,7 @@ std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
     const std::optional<ReportTable> table = loadReport(*layout, *m_comIF, *m_uniDataIF);
     if (!table) {
         const QString text = QStringLiteral("报表数据读取失败！");
-        m_comIF->DIS_Message(reinterpret_cast<const char16_t *>(text.utf16()));
+        m_comIF->DIS_Message(kvl::u16(text));
         return 0;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -3,19 +3,10 @@
 #include "dataset.h"
 #include "datevalue.h"
 #include "sqlquote.h"
+#include "utf16text.h"
 
 namespace kvl::report {
 namespace {
-
-QString serviceText(const char16_t *text)
-{
-    return text ? QString::fromUtf16(text) : QString();
-}
-
-const char16_t *sqlText(const QString &sql)
-{
-    return reinterpret_cast<const char16_t *>(sql.utf16());
-}
 
 QString cellText(const QVariant &value)
 {
@@ -72,15 +63,15 @@ std::optional<ReportTable> loadReport(const ReportLayout &layout, kvl::ComIF &co
                                       kvl::UniDataIF &uniDataIF)
 {
     kvl::DataSet data;
-    const bool rows = uniDataIF.GetDATA(sqlText(reportSql(layout, comIF)), &data);
+    const bool rows = uniDataIF.GetDATA(u16(reportSql(layout, comIF)), &data);
     // Without rows a good query still hands over its columns; none means it failed.
     if (!rows && data.fieldCount() == 0)
         return std::nullopt;
     ReportTable table;
-    table.meetName = serviceText(comIF.Getstring(9));
+    table.meetName = fromU16(comIF.Getstring(9));
     table.title = layout.title;
     if (layout.forSignedOnUnit)
-        table.subtitle = QStringLiteral("参赛单位：") + serviceText(comIF.Getstring(6));
+        table.subtitle = QStringLiteral("参赛单位：") + fromU16(comIF.Getstring(6));
     table.date = reportDate(uniDataIF);
     for (const ReportLayout::Column &column : layout.columns)
         table.headers.append(column.caption);

@@ -8,6 +8,7 @@
 #include "skincontroller.h"
 #include "sqlquote.h"
 #include "stylecontroller.h"
+#include "utf16text.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ const QString Athletics = QStringLiteral("田径");
 void message(const QString &text)
 {
     if (G_ComIF)
-        G_ComIF->DIS_Message(reinterpret_cast<const char16_t *>(text.utf16()));
+        G_ComIF->DIS_Message(kvl::u16(text));
 }
 
 // A number range bound stored as text; what is no whole number counts as 0.
@@ -178,7 +179,7 @@ void TF_xtdl::fillUnitList()
     ClientDataSet1.setFields({});
     if (G_UniDataIF) {
         const QString sql = GetUnitListSql(1);
-        G_UniDataIF->GetDATA(reinterpret_cast<const char16_t *>(sql.utf16()), &ClientDataSet1);
+        G_UniDataIF->GetDATA(kvl::u16(sql), &ClientDataSet1);
     }
     if (ClientDataSet1.hasField(QStringLiteral("FC_CSDW_NAME"))) {
         const int name = ClientDataSet1.fieldIndex(QStringLiteral("FC_CSDW_NAME"));
@@ -251,14 +252,14 @@ int TF_xtdl::passwordMatches(const QString &password)
     const qint64 unitId = ClientDataSet1.field(QStringLiteral("FN_ID")).asInt64();
     kvl::DataSet check;
     const QString sql = GetPasswordCheckSql(unitId, password);
-    if (!G_UniDataIF->GetDATA(reinterpret_cast<const char16_t *>(sql.utf16()), &check))
+    if (!G_UniDataIF->GetDATA(kvl::u16(sql), &check))
         return -1;
     return check.field(QStringLiteral("FN_OK")).asInteger() == 1 ? 1 : 0;
 }
 
 void TF_xtdl::signOn(const QString &unit)
 {
-    const auto *text = reinterpret_cast<const char16_t *>(unit.utf16());
+    const auto *text = kvl::u16(unit);
     G_ComIF->Setstring(text, 6);
     G_ComIF->Setstring(text, 12);
     G_ComIF->SetIFOk(true);
