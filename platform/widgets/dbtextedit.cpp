@@ -5,28 +5,8 @@
 #include "guardedcall.h"
 
 #include <QKeyEvent>
-#include <QValidator>
 
 namespace kvl {
-
-namespace {
-
-class MaskTextValidator final : public QValidator
-{
-public:
-    MaskTextValidator(const EditMask &mask, QObject *parent) : QValidator(parent), m_mask(mask) {}
-    State validate(QString &input, int &) const override
-    {
-        if (input.isEmpty() || m_mask.accepts(input))
-            return Acceptable;
-        return m_mask.acceptsPrefix(input) ? Intermediate : Invalid;
-    }
-
-private:
-    EditMask m_mask;
-};
-
-} // namespace
 
 DbTextEdit::DbTextEdit(const QString &name, QWidget *parent)
     : QLineEdit(parent), m_link(new FieldLink(this))
@@ -54,7 +34,7 @@ QString DbTextEdit::fieldName() const
 void DbTextEdit::setMask(const QString &mask)
 {
     m_mask = EditMask(mask);
-    setValidator(mask.isEmpty() ? nullptr : new MaskTextValidator(m_mask, this));
+    setValidator(mask.isEmpty() ? nullptr : new EditMaskValidator(m_mask, this));
 }
 
 QString DbTextEdit::helpKeyword() const

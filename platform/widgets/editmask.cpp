@@ -57,4 +57,15 @@ bool EditMask::acceptsPrefix(const QString &text) const
     return m.hasMatch() || m.hasPartialMatch();
 }
 
+EditMaskValidator::EditMaskValidator(const EditMask &mask, QObject *parent)
+    : QValidator(parent), m_mask(mask)
+{}
+
+QValidator::State EditMaskValidator::validate(QString &input, int &) const
+{
+    if (input.isEmpty() || m_mask.accepts(input))
+        return Acceptable;
+    return m_mask.acceptsPrefix(input) ? Intermediate : Invalid;
+}
+
 } // namespace kvl

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QValidator>
 
 namespace kvl {
 
@@ -28,6 +29,19 @@ public:
 private:
     QString m_source;
     QRegularExpression m_regex;
+};
+
+// Typing under a mask: an empty text or a whole match is acceptable, a text that may still
+// become one is intermediate, anything else is refused.
+class EditMaskValidator final : public QValidator
+{
+    Q_OBJECT
+public:
+    EditMaskValidator(const EditMask &mask, QObject *parent);
+    State validate(QString &input, int &) const override;
+
+private:
+    EditMask m_mask;
 };
 
 } // namespace kvl

@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QValidator>
 
 #include <functional>
 
@@ -26,21 +25,6 @@ namespace {
 
 const char *const kColumnProperty = "kvl_gridColumn";
 const QDate kNullDate(1899, 12, 30); // the editor's stand-in for an empty date
-
-class MaskValidator final : public QValidator
-{
-public:
-    MaskValidator(const QString &mask, QObject *parent) : QValidator(parent), m_mask(mask) {}
-    State validate(QString &input, int &) const override
-    {
-        if (input.isEmpty() || m_mask.accepts(input))
-            return Acceptable;
-        return m_mask.acceptsPrefix(input) ? Intermediate : Invalid;
-    }
-
-private:
-    EditMask m_mask;
-};
 
 // Rows of a drop-down list as high as the grid's own rows, so Chinese names are not clipped.
 class PopupRowDelegate final : public QStyledItemDelegate
@@ -127,7 +111,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         line->setFrame(false);
         line->setAlignment(column->alignment());
         if (!column->mask().isEmpty())
-            line->setValidator(new MaskValidator(column->mask(), line));
+            line->setValidator(new EditMaskValidator(EditMask(column->mask()), line));
         editor = line;
         break;
     }

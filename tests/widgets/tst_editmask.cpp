@@ -34,6 +34,14 @@ TEST_P(MaskTest, AcceptsWholeTextsAndPrefixes)
     ASSERT_TRUE(mask.isValid()) << mask.pattern().toStdString();
     EXPECT_EQ(mask.accepts(QString::fromUtf8(c.text)), c.accepted);
     EXPECT_EQ(mask.acceptsPrefix(QString::fromUtf8(c.text)), c.prefix);
+    // What an editor under the mask lets the user type.
+    kvl::EditMaskValidator validator(mask, nullptr);
+    QString typed = QString::fromUtf8(c.text);
+    int pos = 0;
+    const QValidator::State expected = c.accepted ? QValidator::Acceptable
+                                       : c.prefix ? QValidator::Intermediate
+                                                  : QValidator::Invalid;
+    EXPECT_EQ(validator.validate(typed, pos), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(AthleteNumber, MaskTest,
@@ -78,6 +86,14 @@ INSTANTIATE_TEST_SUITE_P(Result, MaskTest,
                                            MaskCase{kResult, "7", true, true},
                                            MaskCase{kResult, ".5", false, false},
                                            MaskCase{kResult, "abc", false, false}));
+
+TEST(EditMask, ValidatorLetsAnEditorBeEmptied)
+{
+    kvl::EditMaskValidator validator(kvl::EditMask(QString::fromUtf8(kWeight)), nullptr);
+    QString empty;
+    int pos = 0;
+    EXPECT_EQ(validator.validate(empty, pos), QValidator::Acceptable);
+}
 
 TEST(EditMask, EmptyMaskAcceptsAnything)
 {
