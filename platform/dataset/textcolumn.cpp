@@ -86,28 +86,23 @@ char16_t *TextColumn::grow(qsizetype count)
     return m_chars.data() + at;
 }
 
-quint32 TextColumn::writePrefix(qsizetype length, bool wide)
+void TextColumn::putPrefix(quint32 offset, qsizetype length, bool wide)
 {
-    const quint32 offset = quint32(m_chars.size());
-    char16_t *p = grow(wide ? 2 : 1);
+    char16_t *p = m_chars.data() + offset;
     if (wide) {
         p[0] = char16_t(0x8000u | quint32(length >> 16));
         p[1] = char16_t(length & 0xffff);
     } else {
         p[0] = char16_t(length);
     }
-    return offset;
 }
 
-void TextColumn::finishText(quint32 offset, bool wide, qsizetype length)
+quint32 TextColumn::writePrefix(qsizetype length, bool wide)
 {
-    m_chars.resize(offset + (wide ? 2 : 1) + size_t(length));
-    if (wide) {
-        m_chars[offset] = char16_t(0x8000u | quint32(length >> 16));
-        m_chars[offset + 1] = char16_t(length & 0xffff);
-    } else {
-        m_chars[offset] = char16_t(length);
-    }
+    const quint32 offset = quint32(m_chars.size());
+    grow(wide ? 2 : 1);
+    putPrefix(offset, length, wide);
+    return offset;
 }
 
 quint32 TextColumn::intern(QStringView text)
@@ -154,8 +149,9 @@ void TextColumn::appendUtf8(const char *data, qsizetype size)
     const quint32 offset = writePrefix(0, wide);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar *out = reinterpret_cast<QChar *>(grow(decoder.requiredSpace(size)));
-    const QChar *end = decoder.appendToBuffer(out, QByteArrayView(data, size));
-    finishText(offset, wide, end - out);
+    const qsizetype length = decoder.appendToBuffer(out, QByteArrayView(data, size)) - out;
+    m_chars.resize(offset + (wide ? 2 : 1) + size_t(length));
+    putPrefix(offset, length, wide);
     m_offsets.push_back(keepOrShare(offset));
 }
 

@@ -54,9 +54,9 @@ private:
     // Keeps the text just written at `offset` (the end of the buffer), or drops it for an
     // equal stored one; returns the offset the row refers to.
     quint32 keepOrShare(quint32 offset);
-    char16_t *grow(qsizetype count); // room for count more units, at the end
-    quint32 writePrefix(qsizetype length, bool wide);
-    void finishText(quint32 offset, bool wide, qsizetype length);
+    char16_t *grow(qsizetype count);                  // room for count more units, at the end
+    quint32 writePrefix(qsizetype length, bool wide); // at the end; returns its offset
+    void putPrefix(quint32 offset, qsizetype length, bool wide);
 
     qsizetype findSlot(QStringView text, size_t hash) const;
     void addToIndex(quint32 offset, size_t hash);
