@@ -495,8 +495,8 @@ struct DataSet::Private
         pending.assign(size_t(fields.size()), QVariant());
         written.assign(size_t(fields.size()), 0);
         writtenColumns.clear();
-        ids.clear();
-        visible.clear();
+        freeVector(ids);
+        freeVector(visible);
         nextId = 1;
         clearLog();
         indexDefs.clear();
@@ -608,8 +608,8 @@ void DataSet::clearRows()
     d->discardPending();
     for (ColumnStore &c : d->columns)
         c.clear();
-    d->ids.clear();
-    d->visible.clear();
+    freeVector(d->ids);
+    freeVector(d->visible);
     d->clearLog();
     d->cur = -1;
     d->bof = d->eof = true;
@@ -622,8 +622,8 @@ DataSet::Loader::Loader(DataSet &ds, qsizetype expectedRows) : m_ds(ds)
     p.refuseWhilePosting();
     p.discardPending();
     p.clearLog();
-    p.ids.clear();
-    p.visible.clear();
+    freeVector(p.ids);
+    freeVector(p.visible);
     p.cur = -1;
     p.bof = p.eof = true;
     for (ColumnStore &c : p.columns) {
@@ -642,8 +642,8 @@ DataSet::Loader::~Loader()
     Private &p = *m_ds.d;
     for (ColumnStore &c : p.columns)
         c.clear();
-    p.ids.clear();
-    p.visible.clear();
+    freeVector(p.ids);
+    freeVector(p.visible);
     p.cur = -1;
     p.bof = p.eof = true;
     try {

@@ -149,4 +149,31 @@ TEST(DataSetStorage, MemoryStaysWithinTwiceTheRawBytes)
     EXPECT_EQ(ds.field("T").asString(), QStringLiteral("name777-x"));
 }
 
+// A dataset emptied or reloaded with fewer rows gives its memory back.
+TEST(DataSetStorage, ClearingAndSmallerReloadsGiveMemoryBack)
+{
+    DataSet ds;
+    ds.setFields({{"N", FieldType::Int64}, {"D", FieldType::Double}, {"T", FieldType::Text}});
+    ds.setLogChanges(false);
+    auto fill = [&ds](int rows) {
+        DataSet::Loader load(ds);
+        for (int i = 0; i < rows; ++i) {
+            load.addInt64(i);
+            load.addDouble(i * 0.5);
+            load.addText(QStringLiteral("name%1").arg(i));
+        }
+        load.finish();
+    };
+    fill(20000);
+    const size_t big = ds.memoryUsage();
+    ds.clearRows();
+    EXPECT_EQ(ds.memoryUsage(), 0u);
+    fill(20000);
+    EXPECT_EQ(ds.memoryUsage(), big);
+    fill(10);
+    EXPECT_LT(ds.memoryUsage(), size_t(4096));
+    ASSERT_EQ(ds.rowCountAll(), 10);
+    EXPECT_EQ(ds.valueAt(9, 2).toString(), QStringLiteral("name9"));
+}
+
 } // namespace
