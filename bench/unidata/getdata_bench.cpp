@@ -103,8 +103,9 @@ public:
                 if (median)
                     m_medians[name] = true;
             }
+            // Aggregates of a constant counter (its spread) would read as 0.
             const auto wire = run.counters.find("vs_wire");
-            if (wire != run.counters.end())
+            if (run.run_type == Run::RT_Iteration && wire != run.counters.end())
                 m_memory = wire->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
