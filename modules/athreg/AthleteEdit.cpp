@@ -18,6 +18,7 @@ using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
+using kvl::plugin::SqlTransaction;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "AthleteSql.h"
 #include "F_Common.h"
+#include "MarkedRowSave.h"
 #include "SqlTransaction.h"
 #include "athreg_Form.h"
 #include "datagrid.h"
@@ -17,6 +18,7 @@ using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
+using kvl::plugin::SqlTransaction;
 
 namespace {
 
@@ -373,55 +375,38 @@ void Tathreg_FM::yxm_bc_ButtonClick()
 bool Tathreg_FM::SaveEntryRows()
 {
     kvl::DataSet *ds = ClientDataSet2;
-    if (ds->fieldCount() == 0 || ds->recordCount() == 0)
-        return true;
-    showProgress();
-    const double step = 100.0 / ds->recordCount();
-    double progress = 0;
-    ds->disableControls();
-    const int here = ds->recNo();
     const bool teamLink =
         ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
-    SqlTransaction tx;
-    QList<int> written;
-    for (ds->first(); !ds->eof() && tx.ok(); ds->next()) {
-        const QString name = ds->field(Name).asString().trimmed();
-        if (ds->field(QStringLiteral("gridmark")).asInteger() == 1 && !name.isEmpty()) {
-            QString code = ds->field(QStringLiteral("FN_CSXM_DM")).asString();
-            QString eventId = ds->field(QStringLiteral("FN_CSXM_ID")).asString();
-            if (findEvent(ChDataSet4, name)) {
-                const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
-                if (kind != 1 && kind != 2) {
-                    code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
-                    eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
-                }
+    const bool saved = kvl::plugin::saveMarkedRows(*ds, PBar, [&](kvl::DataSet &row) {
+        QStringList sql;
+        const QString name = row.field(Name).asString().trimmed();
+        if (name.isEmpty())
+            return sql;
+        QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
+        QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
+        if (findEvent(ChDataSet4, name)) {
+            const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+            if (kind != 1 && kind != 2) {
+                code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
+                eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
             }
-            const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
-            tx.exec(fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")),
-                                                       u16(QString::number(id)))));
-            tx.exec(athreg::GetInsertSql(ds, 2, code, eventId));
-            // A rewritten registration stays in its team.
-            if (teamLink && (ds->field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
-                             !ds->field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
-                tx.exec(QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
-                        kvl::sql::number(ds->field(QStringLiteral("FN_TTID")).asInt64()) +
-                        QStringLiteral(", FC_TTBH = ") +
-                        kvl::sql::quote(ds->field(QStringLiteral("FC_TTBH")).asString()) +
-                        QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id));
-            }
-            written << ds->recNo();
         }
-        progress += step;
-        PBar->setValue(int(progress));
-    }
-    const bool saved = tx.commit();
-    if (saved) {
-        clearMarks(ds, written);
+        const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+        sql << fromServiceText(
+            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
+        sql << athreg::GetInsertSql(&row, 2, code, eventId);
+        // A rewritten registration stays in its team.
+        if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
+                         !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
+            sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
+                       kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
+                       QStringLiteral(", FC_TTBH = ") +
+                       kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
+                       QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
+        }
+        return sql;
+    });
+    if (saved)
         If_bc_xm = false;
-    }
-    if (ds->recordCount() > 0)
-        ds->setRecNo(qBound(1, here, ds->recordCount()));
-    ds->enableControls();
-    PBar->hide();
     return saved;
 }

@@ -96,6 +96,16 @@ QString schemaPath()
     return sourcePath(QStringLiteral("db/schema.sql"));
 }
 
+QStringList demoSqlFiles()
+{
+    QStringList files{QStringLiteral("db/demo.sql")};
+    const QDir db(sourcePath(QStringLiteral("db")));
+    for (const QString &name :
+         db.entryList({QStringLiteral("demo-*.sql")}, QDir::Files, QDir::Name))
+        files << QStringLiteral("db/") + name;
+    return files;
+}
+
 TestDb::TestDb(const QString &database) : m_settings(dbSettings())
 {
     if (!database.isEmpty()) {

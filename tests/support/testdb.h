@@ -27,6 +27,8 @@ DbSettings dbSettings();
 // A file of the source tree (KVL_SOURCE_DIR, else the tree this helper was built from).
 QString sourcePath(const QString &relative);
 QString schemaPath(); // db/schema.sql
+// The demo meet: db/demo.sql, then each module's db/demo-*.sql in name order (relative paths).
+QStringList demoSqlFiles();
 
 using Row = std::vector<std::optional<QString>>; // nullopt is SQL NULL
 

@@ -3,7 +3,7 @@
 #include "F_Common.h"
 #include "utf16text.h"
 
-using kvl::plugin::G_UniDataIF;
+namespace kvl::plugin {
 
 namespace {
 
@@ -38,3 +38,14 @@ bool SqlTransaction::commit()
     m_ok = false;
     return false;
 }
+
+bool runInTransaction(const QStringList &statements)
+{
+    SqlTransaction tx;
+    for (const QString &sql : statements)
+        if (!tx.exec(sql))
+            break;
+    return tx.commit();
+}
+
+} // namespace kvl::plugin

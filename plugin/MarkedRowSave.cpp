@@ -1,0 +1,89 @@
+#include "MarkedRowSave.h"
+
+#include "SqlTransaction.h"
+#include "dataset.h"
+
+#include <QProgressBar>
+
+namespace kvl::plugin {
+
+namespace {
+
+const QString Mark = QStringLiteral("gridmark");
+
+// Gives the list its views, its row and the bar back however the save ends.
+class SaveScope final
+{
+public:
+    SaveScope(kvl::DataSet &list, QProgressBar *bar)
+        : m_list(list), m_bar(bar), m_here(list.recNo())
+    {
+        if (m_bar) {
+            m_bar->setValue(0);
+            m_bar->show();
+            m_bar->repaint();
+        }
+        m_list.disableControls();
+    }
+    ~SaveScope()
+    {
+        if (m_list.state() != kvl::DataSet::State::Browse)
+            m_list.cancel();
+        if (m_list.recordCount() > 0)
+            m_list.setRecNo(qBound(1, m_here, m_list.recordCount()));
+        m_list.enableControls();
+        if (m_bar)
+            m_bar->hide();
+    }
+    Q_DISABLE_COPY_MOVE(SaveScope)
+
+private:
+    kvl::DataSet &m_list;
+    QProgressBar *m_bar;
+    int m_here;
+};
+
+void clearMarks(kvl::DataSet &list, const QList<int> &recNos)
+{
+    for (int rec : recNos) {
+        list.setRecNo(rec);
+        list.edit();
+        list.field(Mark).setValue(0);
+        list.post();
+    }
+}
+
+} // namespace
+
+bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements)
+{
+    if (list.fieldCount() == 0 || list.recordCount() == 0)
+        return true;
+    if (list.state() != kvl::DataSet::State::Browse)
+        list.post();
+    SaveScope scope(list, bar);
+    const double step = 100.0 / list.recordCount();
+    double progress = 0;
+    QStringList statements;
+    QList<int> written;
+    for (list.first(); !list.eof(); list.next()) {
+        if (list.field(Mark).asInteger() == 1) {
+            const QStringList row = rowStatements(list);
+            if (!row.isEmpty()) {
+                statements << row;
+                written << list.recNo();
+            }
+        }
+        progress += step;
+        if (bar)
+            bar->setValue(int(progress));
+    }
+    if (statements.isEmpty())
+        return true;
+    if (!runInTransaction(statements))
+        return false;
+    clearMarks(list, written);
+    return true;
+}
+
+} // namespace kvl::plugin

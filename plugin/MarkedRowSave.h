@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+#include <functional>
+
+class QProgressBar;
+
+namespace kvl {
+class DataSet;
+}
+
+namespace kvl::plugin {
+
+// The statements that write the list's current row, or none to leave it as it is.
+using RowStatements = std::function<QStringList(kvl::DataSet &)>;
+
+// The save of an edited list: the statements of every row marked with gridmark 1 run in one
+// transaction, while the progress bar (when given) steps over the rows and the list's views are
+// detached. When the transaction commits the marks of the rows written are cleared; when it
+// fails nothing changed on the server and every row keeps its mark. The cursor stays on its row.
+// An exception from `rowStatements` (a value that is no number) writes nothing and passes on.
+bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements);
+
+} // namespace kvl::plugin
