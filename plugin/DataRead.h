@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace kvl {
+class DataSet;
+}
+
+namespace kvl::plugin {
+
+// Fills `ds` from the query through the module's MySQL connection. False only when the query
+// failed (no connection, a server error): the dataset then has no columns. A query without rows
+// is no failure; its columns arrive all the same.
+bool readDataSet(const QString &sql, kvl::DataSet &ds);
+
+// The same, and a failure is told in the warning box as "<what>查询失败，请重试。", the wording
+// of every failed read, so an empty list never stands for one that could not be read.
+bool readDataSetOrWarn(const QString &sql, kvl::DataSet &ds, const QString &what);
+
+} // namespace kvl::plugin
