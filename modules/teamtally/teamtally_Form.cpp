@@ -243,6 +243,7 @@ void Tteamtally_FM::buildDetail()
     v->setContentsMargins(0, 0, 0, 0);
     gxmjf_Grid = new kvl::DataGrid(QStringLiteral("gxmjf_Grid"), Panel1);
     kvl::GridView *d = gxmjf_View1 = tallyView(gxmjf_Grid, "gxmjf_View1");
+    d->setColumnsFillWidth(true); // the panel is narrow: every band stays in sight
     d->setColumnHeadersVisible(false);
     d->setBandHeadersVisible(true);
     column(d, {}, QStringLiteral("FC_xm_mc"), 110, d->addBand(QStringLiteral("比赛项目")));

@@ -394,7 +394,8 @@ void TeamtallyForm::detailFollowsTheFocusedUnit()
     QVERIFY(m_form->Panel1->isHidden());
     QVERIFY(m_form->zf_Splitter->isHidden());
     int reloads = 0;
-    connect(m_form->ClientDataSet6, &kvl::DataSet::reset, this, [&reloads] { ++reloads; });
+    QObject counting; // the count lives as long as this case
+    connect(m_form->ClientDataSet6, &kvl::DataSet::reset, &counting, [&reloads] { ++reloads; });
     m_form->chooseTable(2);
     QVERIFY(!m_form->Panel1->isHidden());
     QVERIFY(!m_form->zf_Splitter->isHidden());
