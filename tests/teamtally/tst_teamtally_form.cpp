@@ -19,8 +19,9 @@
 #include "utf16text.h"
 
 #include <QButtonGroup>
-#include <QLibrary>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -109,31 +110,39 @@ QStringList shownRows(kvl::GridView *view)
     return rows;
 }
 
-// The calls the recording report library received.
+// The calls the recording report library logged since the last take: each DoReport code,
+// the opening and closing of its data module as -1 and -2.
 class ReportCalls
 {
 public:
-    explicit ReportCalls(const QString &folder) : m_library(folder + QStringLiteral("Report"))
+    ReportCalls() : m_log(m_dir.filePath(QStringLiteral("report.log")))
     {
-        m_library.load();
-        m_read = reinterpret_cast<Read>(m_library.resolve("RecordedReportCalls"));
-        m_clear = reinterpret_cast<Clear>(m_library.resolve("ClearRecordedReportCalls"));
+        qputenv("KVL_REPORT_LOG", QFile::encodeName(m_log));
     }
-    bool ready() const { return m_read && m_clear; }
+    bool ready() const { return m_dir.isValid(); }
     QList<int> take()
     {
-        std::int32_t calls[64];
-        const int n = std::min(m_read(calls, 64), 64);
-        m_clear();
-        return QList<int>(calls, calls + n);
+        QFile file(m_log);
+        QList<int> calls;
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return calls;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (words.first() == "OpenDataModule")
+                calls << -1;
+            else if (words.first() == "CloseDataModule")
+                calls << -2;
+            else if (words.first() == "DoReport" && words.size() == 3)
+                calls << (words.at(1) == "0" ? words.at(2).toInt() : -3);
+        }
+        file.close();
+        file.remove();
+        return calls;
     }
 
 private:
-    using Read = std::int32_t (*)(std::int32_t *, std::int32_t);
-    using Clear = void (*)();
-    QLibrary m_library;
-    Read m_read = nullptr;
-    Clear m_clear = nullptr;
+    QTemporaryDir m_dir;
+    QString m_log;
 };
 
 } // namespace
@@ -166,6 +175,7 @@ private Q_SLOTS:
     void closeClosesTheLibrary();
 
 private:
+    void openForm();
     void setPlaces(const QString &lemma);
     void reshow();
 
@@ -187,7 +197,7 @@ void TeamtallyForm::initTestCase()
     m_db->exec(QStringLiteral("INSERT INTO kvl_dict (category, code, lemma, memo) VALUES "
                               "('set', '102011', '3', '')"));
     const QString folder = qEnvironmentVariable("KVL_RECORDING_REPORT_DIR");
-    m_reports = std::make_unique<ReportCalls>(folder);
+    m_reports = std::make_unique<ReportCalls>();
     QVERIFY(m_reports->ready());
     G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
     G_ComIF->SetKVLID(Meet);
@@ -199,14 +209,19 @@ void TeamtallyForm::initTestCase()
                             {m_settings.host, m_settings.user, m_settings.password,
                              m_settings.database, QString::number(m_settings.port)}));
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
+    openForm();
+    QVERIFY(m_form->reportBound());
+    QCOMPARE(m_reports->take(), QList<int>({-1})); // opened once at creation
+}
+
+void TeamtallyForm::openForm()
+{
     m_page = std::make_unique<QWidget>();
     m_page->resize(1200, 700);
     m_form = new Tteamtally_FM(m_page.get());
     m_form->create();
     m_page->show();
     m_form->shown();
-    QVERIFY(m_form->reportBound());
-    QCOMPARE(m_reports->take(), QList<int>({-1})); // opened once at creation
 }
 
 void TeamtallyForm::cleanupTestCase()
@@ -553,13 +568,16 @@ void TeamtallyForm::previewWithoutTheLibraryDoesNothing()
 
 void TeamtallyForm::closeClosesTheLibrary()
 {
-    QWidget page;
-    auto *form = new Tteamtally_FM(&page);
-    form->create();
-    QCOMPARE(m_reports->take(), QList<int>{-1});
-    form->close();
+    // One form at a time holds the library, as in the program: unloading it in one would take
+    // it from the other.
+    m_form->close();
     QCOMPARE(m_reports->take(), QList<int>{-2});
-    QVERIFY(!form->reportBound());
+    QVERIFY(!m_form->reportBound());
+    m_page.reset();
+    QCOMPARE(m_reports->take(), QList<int>()); // freeing a closed form closes nothing again
+    openForm();
+    QCOMPARE(m_reports->take(), QList<int>{-1});
+    QVERIFY(m_form->reportBound());
 }
 
 QTEST_MAIN(TeamtallyForm)
