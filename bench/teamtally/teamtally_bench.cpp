@@ -188,7 +188,7 @@ public:
     {
         for (const Run &run : runs) {
             if (run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -199,8 +199,8 @@ public:
         std::printf("\nbench_teamtally ratios (switch / GetDATA of the same statements):\n");
         for (const char *table : TableNames) {
             const std::string name = table;
-            const auto sw = m_times.find("Switch" + name + "/real_time");
-            const auto base = m_times.find("GetDATA" + name + "/real_time");
+            const auto sw = m_times.find("Switch" + name);
+            const auto base = m_times.find("GetDATA" + name);
             if (sw == m_times.end() || base == m_times.end() || base->second <= 0)
                 continue;
             kvlbench::printRatio(table, sw->second / base->second, 1.5);
