@@ -255,8 +255,8 @@ bool Tteamevt_FM::SaveTeamRows()
         // Only this unit's own rows are written, and never one without an id.
         if (id == 0 || row.field(QStringLiteral("FN_DW_ID")).asInt64() != I_DWID)
             return sql;
-        sql << fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")),
-                                                  u16(QString::number(id))));
+        sql << fromServiceText(
+            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id))));
         sql << teamevt::GetTeamInsertSql(&row, 1);
         return sql;
     });

@@ -63,9 +63,10 @@ const QString &item(const QStringList &params, int index)
 
 QString athleteSelect()
 {
-    return QStringLiteral("select A.FN_ID,A.FC_YDY_ID,A.FC_YDY_XM,B.FC_BMCJ,B.FC_ZHCJ from kvl_ydyb "
-                          "A left join kvl_ydybsxmb B ON A.FN_ID = B.FN_YDY_ID2 WHERE "
-                          "A.FN_KVL_ID = ") +
+    return QStringLiteral(
+               "select A.FN_ID,A.FC_YDY_ID,A.FC_YDY_XM,B.FC_BMCJ,B.FC_ZHCJ from kvl_ydyb "
+               "A left join kvl_ydybsxmb B ON A.FN_ID = B.FN_YDY_ID2 WHERE "
+               "A.FN_KVL_ID = ") +
            meet() + QStringLiteral(" AND A.FN_XMLB_ID = ") + category();
 }
 
@@ -122,12 +123,14 @@ QString GetTeamSql(int kind, const QString &param)
     case 1:
         return athleteSelect() + QStringLiteral(" AND B.FN_TTID = ") + teamId(param);
     case 2:
-        return QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 0,FC_TTBH = '' WHERE FN_KVL_ID = ") +
+        return QStringLiteral(
+                   "UPDATE kvl_ydybsxmb SET FN_TTID = 0,FC_TTBH = '' WHERE FN_KVL_ID = ") +
                meet() + QStringLiteral(" AND FN_XMLB_ID = ") + category() +
                QStringLiteral(" AND FN_TTID = ") + teamId(param);
     case 3:
-        return QStringLiteral("SELECT A.* FROM kvl_csbsxmb A LEFT JOIN kvl_dict B ON A.FN_CSXM_DM = "
-                              "B.CODE WHERE A.FN_KVL_ID = ") +
+        return QStringLiteral(
+                   "SELECT A.* FROM kvl_csbsxmb A LEFT JOIN kvl_dict B ON A.FN_CSXM_DM = "
+                   "B.CODE WHERE A.FN_KVL_ID = ") +
                meet() + QStringLiteral(" AND A.FN_XMLB_ID = ") + category() +
                QStringLiteral(" AND B.MEMO lIKE '%X112002%'");
     case 4:
@@ -161,8 +164,9 @@ QString GetTeamListSql(int kind, const QStringList &params)
         return QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
                integerText(item(params, 0), QStringLiteral("FN_TTID")) +
                QStringLiteral(",FC_TTBH = ") + kvl::sql::quote(item(params, 1)) +
-               QStringLiteral(" WHERE FN_KVL_ID = ") + meet() + QStringLiteral(" AND FN_XMLB_ID = ") +
-               category() + QStringLiteral(" AND FN_YDY_ID2 = ") +
+               QStringLiteral(" WHERE FN_KVL_ID = ") + meet() +
+               QStringLiteral(" AND FN_XMLB_ID = ") + category() +
+               QStringLiteral(" AND FN_YDY_ID2 = ") +
                integerText(item(params, 2), QStringLiteral("FN_YDY_ID2")) +
                QStringLiteral(" AND FN_CSXM_DM = ") +
                integerText(item(params, 3), QStringLiteral("FN_CSXM_DM"));

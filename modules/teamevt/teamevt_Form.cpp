@@ -140,9 +140,8 @@ void Tteamevt_FM::buildTopBar()
     cxLabel2 = label(bar, "cxLabel2", QStringLiteral("比赛项目"));
     ttc_xm_CB = new kvl::LookupComboBox(QStringLiteral("ttc_xm_CB"), bar);
     ttc_xm_CB->setListSource(DataSource3, QStringLiteral("FC_CSXM_NAME"));
-    ttc_xm_CB->setMinimumWidth(ttc_xm_CB->fontMetrics().horizontalAdvance(
-                                   QStringLiteral("男子4×100米接力")) +
-                               40);
+    ttc_xm_CB->setMinimumWidth(
+        ttc_xm_CB->fontMetrics().horizontalAdvance(QStringLiteral("男子4×100米接力")) + 40);
     cxLabel1 = label(bar, "cxLabel1", QStringLiteral("代表队名称"));
     ttc_mc_TE = new QLineEdit(bar);
     ttc_mc_TE->setObjectName(QStringLiteral("ttc_mc_TE"));
@@ -204,7 +203,8 @@ void Tteamevt_FM::buildTeamGrid(QWidget *area)
     kvl::GridColumn *zzpm =
         column(ttxm_View, "tt_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 60);
     maskColumn(zzpm, QStringLiteral("\\d+"));
-    kvl::GridColumn *qrf = column(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
+    kvl::GridColumn *qrf =
+        column(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
     qrf->setEditor(kvl::GridColumn::Editor::CheckBox);
     qrf->setCheckValues(1, 0);
     kvl::GridColumn *bz = column(ttxm_View, "tt_bz_Column", QStringLiteral("备注"), "FC_BZ", 160);
@@ -326,9 +326,9 @@ void Tteamevt_FM::groupRows()
     ttxm_View->clearGrouping();
     if (I_JBZT != 0) {
         if (!tt_jb_Column) {
-            tt_jb_Column = ttxm_View->addColumn(QStringLiteral("tt_jb_Column"),
-                                                QStringLiteral("级别"),
-                                                QStringLiteral("FC_CSJB_NAME"));
+            tt_jb_Column =
+                ttxm_View->addColumn(QStringLiteral("tt_jb_Column"), QStringLiteral("级别"),
+                                     QStringLiteral("FC_CSJB_NAME"));
             tt_jb_Column->setVisible(false);
         }
         ttxm_View->addGrouping(tt_jb_Column);
@@ -355,8 +355,8 @@ void Tteamevt_FM::RunTeamSql(int kind, qint64 id)
         kvl::plugin::readDataSetOrWarn(S_Sql, *ClientDataSet2, QStringLiteral("级别"));
         break;
     case 3:
-        S_Sql = fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")),
-                                                   u16(QString::number(id))));
+        S_Sql = fromServiceText(
+            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id))));
         break;
     case 4:
         S_Sql = teamevt::GetTeamSql(2, QString::number(id));
