@@ -3,6 +3,7 @@
 
 #include "DataRead.h"
 #include "F_Common.h"
+#include "SqlTransaction.h"
 #include "TeamSql.h"
 #include "dataset.h"
 #include "teamevt_Form.h"
@@ -87,11 +88,37 @@ void Tteamevt_FM::RefreshAthleteLists()
         RunTeamSql(5, id);
 }
 
-bool Tteamevt_FM::AssignAthlete()
+Tteamevt_FM::JoinOutcome Tteamevt_FM::AssignAthlete()
 {
     FillSqlParams(2);
     S_Sql = teamevt::GetTeamListSql(2, SQLStrs);
-    return G_UniDataIF->DoSQL(u16(S_Sql));
+    const QString team = SQLStrs.at(0);
+    // The team row is locked first, so every station's join of this team, its save and its
+    // deletion take their turns; the checks then read what the server holds.
+    kvl::plugin::SqlTransaction tx;
+    kvl::DataSet check;
+    if (!tx.ok() || !kvl::plugin::readDataSet(teamevt::LockTeamSql(team), check))
+        return JoinOutcome::Failed;
+    if (check.recordCount() == 0)
+        return JoinOutcome::TeamGone;
+    if (I_XMRS > 0) {
+        if (!kvl::plugin::readDataSet(teamevt::LockMemberCountSql(team), check) ||
+            check.recordCount() == 0)
+            return JoinOutcome::Failed;
+        if (check.field(QStringLiteral("CN")).asInteger() >= I_XMRS)
+            return JoinOutcome::Full;
+    }
+    if (!kvl::plugin::readDataSet(teamevt::LockRegistrationSql(SQLStrs.at(2), SQLStrs.at(3)),
+                                  check))
+        return JoinOutcome::Failed;
+    for (check.first(); !check.eof(); check.next()) {
+        const qint64 in = check.field(QStringLiteral("FN_TTID")).asInt64();
+        if (in != 0 && QString::number(in) != team)
+            return JoinOutcome::Taken;
+    }
+    if (!tx.exec(S_Sql) || !tx.commit())
+        return JoinOutcome::Failed;
+    return JoinOutcome::Joined;
 }
 
 bool Tteamevt_FM::ReleaseAthlete()
@@ -122,13 +149,33 @@ void Tteamevt_FM::tj_ButtonClick()
         return;
     }
     if (I_XMRS > 0 && ClientDataSet5->recordCount() >= I_XMRS) {
-        warn(QStringLiteral("此代表队人数为：") + QString::number(I_XMRS) +
-             QStringLiteral("人，人数已满。"));
+        warn(fullMessage());
         return;
     }
-    if (!AssignAthlete())
-        warn(QStringLiteral("运动员未能加入代表队，请重试。"));
+    const JoinOutcome outcome = AssignAthlete();
+    if (outcome != JoinOutcome::Joined)
+        warn(joinRefusal(outcome));
     RefreshAthleteLists();
+}
+
+QString Tteamevt_FM::fullMessage() const
+{
+    return QStringLiteral("此代表队人数为：") + QString::number(I_XMRS) +
+           QStringLiteral("人，人数已满。");
+}
+
+QString Tteamevt_FM::joinRefusal(JoinOutcome outcome) const
+{
+    switch (outcome) {
+    case JoinOutcome::Full:
+        return fullMessage();
+    case JoinOutcome::Taken:
+        return QStringLiteral("该运动员已在此项目的另一个代表队中。");
+    case JoinOutcome::TeamGone:
+        return QStringLiteral("此代表队已不在数据库中，请重新打开团体项目。");
+    default:
+        return QStringLiteral("运动员未能加入代表队，请重试。");
+    }
 }
 
 void Tteamevt_FM::sc_ButtonClick()
@@ -161,19 +208,31 @@ void Tteamevt_FM::qbsc_ButtonClick()
 void Tteamevt_FM::MoveAllAthletes(kvl::DataSet *list, bool add)
 {
     int count = ClientDataSet5->fieldCount() > 0 ? ClientDataSet5->recordCount() : 0;
-    bool failed = false;
+    QString refusal;
     list->disableControls();
     for (int i = 0; i < list->recordCount(); ++i) {
         if (add && I_XMRS > 0 && count >= I_XMRS)
             break;
         list->setRecNo(i + 1);
-        if (!(add ? AssignAthlete() : ReleaseAthlete()))
-            failed = true;
-        ++count;
+        if (!add) {
+            if (!ReleaseAthlete())
+                refusal = QStringLiteral("有运动员未能退出代表队，请重试。");
+            continue;
+        }
+        const JoinOutcome outcome = AssignAthlete();
+        if (outcome == JoinOutcome::Joined) {
+            ++count;
+            continue;
+        }
+        // Filled meanwhile from another station: stop as at the size, without a message.
+        if (outcome == JoinOutcome::Full)
+            break;
+        refusal = joinRefusal(outcome);
+        if (outcome == JoinOutcome::TeamGone)
+            break;
     }
     list->enableControls();
-    if (failed)
-        warn(add ? QStringLiteral("有运动员未能加入代表队，请重试。")
-                 : QStringLiteral("有运动员未能退出代表队，请重试。"));
+    if (!refusal.isEmpty())
+        warn(refusal);
     RefreshAthleteLists();
 }

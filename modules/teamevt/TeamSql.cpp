@@ -182,6 +182,30 @@ QString GetTeamInsertSql(kvl::DataSet *rows, int kind)
     return teamInsert(rows);
 }
 
+QString LockTeamSql(const QString &team)
+{
+    return QStringLiteral("SELECT FN_ID FROM kvl_ttxmb WHERE FN_KVL_ID = ") + meet() +
+           QStringLiteral(" AND FN_XMLB_ID = ") + category() + QStringLiteral(" AND FN_ID = ") +
+           teamId(team) + QStringLiteral(" FOR UPDATE");
+}
+
+QString LockMemberCountSql(const QString &team)
+{
+    return QStringLiteral("SELECT count(*) AS CN FROM kvl_ydybsxmb WHERE FN_KVL_ID = ") + meet() +
+           QStringLiteral(" AND FN_XMLB_ID = ") + category() + QStringLiteral(" AND FN_TTID = ") +
+           teamId(team) + QStringLiteral(" FOR UPDATE");
+}
+
+QString LockRegistrationSql(const QString &athleteId, const QString &eventCode)
+{
+    return QStringLiteral("SELECT FN_TTID FROM kvl_ydybsxmb WHERE FN_KVL_ID = ") + meet() +
+           QStringLiteral(" AND FN_XMLB_ID = ") + category() +
+           QStringLiteral(" AND FN_YDY_ID2 = ") +
+           integerText(athleteId, QStringLiteral("FN_YDY_ID2")) +
+           QStringLiteral(" AND FN_CSXM_DM = ") +
+           integerText(eventCode, QStringLiteral("FN_CSXM_DM")) + QStringLiteral(" FOR UPDATE");
+}
+
 QString ComposeTeamNo(int unitNo, int levelNo, int sex, int eventNo, qint64 freshId)
 {
     const QString id = QString::number(freshId);

@@ -24,6 +24,13 @@ QString GetTeamListSql(int kind, const QStringList &params);
 // Kind 1: the INSERT of the dataset's current team row; any other kind gives the empty text.
 QString GetTeamInsertSql(kvl::DataSet *rows, int kind);
 
+// Locking reads of a join, run in its transaction so stations of one unit cannot overfill a
+// team or put one athlete into two teams: the team row, the count of its members (CN) and the
+// athlete's registration for the event.
+QString LockTeamSql(const QString &teamId);
+QString LockMemberCountSql(const QString &teamId);
+QString LockRegistrationSql(const QString &athleteId, const QString &eventCode);
+
 // The team number: unit number (3), level number (2), sex (1), event number (3), each filled
 // with "0"s, then the last five digits of a fresh id.
 QString ComposeTeamNo(int unitNo, int levelNo, int sex, int eventNo, qint64 freshId);

@@ -87,7 +87,17 @@ private:
     bool chosenRow(kvl::DataSet *ds, kvl::LookupComboBox *combo);
     void FillSqlParams(int kind);
     void RefreshAthleteLists();
-    bool AssignAthlete();
+    enum class JoinOutcome
+    {
+        Joined,
+        Full,     // the server holds the team size already
+        Taken,    // the athlete is in another team of the event
+        TeamGone, // the team row is not on the server
+        Failed
+    };
+    JoinOutcome AssignAthlete();
+    QString fullMessage() const;
+    QString joinRefusal(JoinOutcome outcome) const;
     bool ReleaseAthlete();
     void MoveAllAthletes(kvl::DataSet *list, bool add);
     bool membersMayChange();

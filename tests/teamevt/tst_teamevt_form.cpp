@@ -67,6 +67,8 @@ private Q_SLOTS:
     void otherUnitsRowsAreReadOnly();
     void memberMovesUnderTheTeamSize_data();
     void memberMovesUnderTheTeamSize();
+    void joinChecksWhatTheServerHolds_data();
+    void joinChecksWhatTheServerHolds();
     void freeListFollowsLevels_data();
     void freeListFollowsLevels();
     void unsavedTeamTakesNoMembers();
@@ -731,6 +733,47 @@ void TeamevtForm::memberMovesUnderTheTeamSize()
              qint64(0));
     // Moves are not edits of the team list.
     QVERIFY(!m_form->If_data_change);
+}
+
+void TeamevtForm::joinChecksWhatTheServerHolds_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("members");
+    QTest::newRow("another station filled the team")
+        << "UPDATE kvl_ydybsxmb SET FN_TTID = 500, FC_TTBH = 'A' WHERE FN_ID IN (1107, 1111)"
+        << Full4 << qint64(4);
+    QTest::newRow("another station put the athlete into another team")
+        << "UPDATE kvl_ydybsxmb SET FN_TTID = 501, FC_TTBH = 'B' WHERE FN_YDY_ID2 = $ATHLETE AND "
+           "FN_CSXM_DM = 3001"
+        << "该运动员已在此项目的另一个代表队中。" << qint64(2);
+    QTest::newRow("another station deleted the team")
+        << "DELETE FROM kvl_ttxmb WHERE FN_ID = 500"
+        << "此代表队已不在数据库中，请重新打开团体项目。" << qint64(2);
+    QTest::newRow("nothing happened meanwhile") << "SELECT 1"
+                                                << "" << qint64(3);
+}
+
+void TeamevtForm::joinChecksWhatTheServerHolds()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(qint64, members);
+    setSetting(102013, QStringLiteral("0"));
+    m_db->exec(teamRow(500, Unit, 0, 1, 5101, 3001, QStringLiteral("甲队"), QStringLiteral("A")));
+    m_db->exec(teamRow(501, Unit, 0, 1, 5101, 3001, QStringLiteral("乙队"), QStringLiteral("B")));
+    assign(500, 3001, QStringLiteral("A"), {101, 102});
+    m_form->shown();
+    QVERIFY(focusTeam(500));
+    QCOMPARE(m_form->ClientDataSet5->recordCount(), 2);
+    // The lists on screen are older than what the server holds now.
+    m_form->ClientDataSet4->first();
+    const QString athlete = m_form->ClientDataSet4->field(QStringLiteral("FN_ID")).asString();
+    m_db->exec(QString(meanwhile).replace(QStringLiteral("$ATHLETE"), athlete));
+    m_form->tj_Button->click();
+    QCOMPARE(warnings(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
+             members);
 }
 
 void TeamevtForm::freeListFollowsLevels_data()
