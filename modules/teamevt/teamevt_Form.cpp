@@ -137,6 +137,8 @@ void Tteamevt_FM::buildTopBar()
     cxLabel15 = label(bar, "cxLabel15", QStringLiteral("级别"));
     ttc_jb_ComboBox = new kvl::LookupComboBox(QStringLiteral("ttc_jb_ComboBox"), bar);
     ttc_jb_ComboBox->setListSource(DataSource2, QStringLiteral("FC_CSJB_NAME"));
+    ttc_jb_ComboBox->setMinimumWidth(
+        ttc_jb_ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("高中组组")) + 40);
     cxLabel2 = label(bar, "cxLabel2", QStringLiteral("比赛项目"));
     ttc_xm_CB = new kvl::LookupComboBox(QStringLiteral("ttc_xm_CB"), bar);
     ttc_xm_CB->setListSource(DataSource3, QStringLiteral("FC_CSXM_NAME"));
