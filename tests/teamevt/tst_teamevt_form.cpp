@@ -58,6 +58,7 @@ private Q_SLOTS:
     void addedRowCarriesTheTeamNumber_data();
     void addedRowCarriesTheTeamNumber();
     void saveWritesEditedRows();
+    void failedSaveLeavesTheServerAsItWas_data();
     void failedSaveLeavesTheServerAsItWas();
     void saveQuestionAtClose_data();
     void saveQuestionAtClose();
@@ -498,21 +499,32 @@ void TeamevtForm::saveWritesEditedRows()
              std::optional<QString>(QStringLiteral("elsewhere")));
 }
 
+void TeamevtForm::failedSaveLeavesTheServerAsItWas_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<bool>("trigger");
+    QTest::newRow("a remark too long for its column") << QString(300, QChar(0x957f)) << false;
+    QTest::newRow("a row the server refuses") << "refuse" << true;
+}
+
 void TeamevtForm::failedSaveLeavesTheServerAsItWas()
 {
+    QFETCH(QString, remark);
+    QFETCH(bool, trigger);
     m_db->exec(teamRow(500, Unit, 21, 1, 5101, 3001, QStringLiteral("甲队"), QStringLiteral("A")));
     m_db->exec(teamRow(501, Unit, 21, 1, 5101, 3001, QStringLiteral("乙队"), QStringLiteral("B")));
     m_form->shown();
     // The server refuses the second row's rewrite after the first one was written.
-    m_db->exec(QStringLiteral("CREATE TRIGGER refuse_team BEFORE INSERT ON kvl_ttxmb FOR EACH ROW "
-                              "IF NEW.FC_BZ = 'refuse' THEN SIGNAL SQLSTATE '45000' SET "
-                              "MESSAGE_TEXT = 'refused'; END IF"));
+    if (trigger)
+        m_db->exec(QStringLiteral(
+            "CREATE TRIGGER refuse_team BEFORE INSERT ON kvl_ttxmb FOR EACH ROW IF NEW.FC_BZ = "
+            "'refuse' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF"));
     kvl::GridView *v = m_form->ttxm_View;
-    for (auto [id, remark] : {std::pair{500, "fine"}, std::pair{501, "refuse"}}) {
+    for (auto [id, text] :
+         {std::pair{qint64(500), QStringLiteral("fine")}, std::pair{qint64(501), remark}}) {
         QVERIFY(focusTeam(id));
         QVERIFY(v->gridModel()->writeValue(m_form->TTXM_DS->recNo() - 1,
-                                           v->column(QStringLiteral("tt_bz_Column")),
-                                           QString::fromUtf8(remark)));
+                                           v->column(QStringLiteral("tt_bz_Column")), text));
     }
     m_form->ttxm_bc_Button->click();
     QCOMPARE(warnings(), QStringList{QStringLiteral(
@@ -525,13 +537,18 @@ void TeamevtForm::failedSaveLeavesTheServerAsItWas()
         QVERIFY(m_form->TTXM_DS->locate(QStringLiteral("FN_ID"), id));
         QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
     }
-    // Once the server takes it, the next save writes both.
-    m_db->exec(QStringLiteral("DROP TRIGGER refuse_team"));
+    // Once the server takes the row, the next save writes both.
+    if (trigger)
+        m_db->exec(QStringLiteral("DROP TRIGGER refuse_team"));
+    else
+        QVERIFY(v->gridModel()->writeValue(m_form->TTXM_DS->recNo() - 1,
+                                           v->column(QStringLiteral("tt_bz_Column")),
+                                           QStringLiteral("shorter")));
     m_dialogs->clear();
     m_form->ttxm_bc_Button->click();
     QCOMPARE(warnings(), QStringList());
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FC_BZ IN ('fine', "
-                                  "'refuse')")),
+                                  "'refuse', 'shorter')")),
              qint64(2));
 }
 
