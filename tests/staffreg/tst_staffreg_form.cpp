@@ -119,6 +119,8 @@ private Q_SLOTS:
     void editAfterSaveMarksAgain();
     void rejectedInsertLeavesTheDatabase_data();
     void rejectedInsertLeavesTheDatabase();
+    void valueThatIsNoNumberIsRefused_data();
+    void valueThatIsNoNumberIsRefused();
     void nothingToDeleteAsksNothing_data();
     void nothingToDeleteAsksNothing();
     void failedDeleteKeepsTheRow();
@@ -617,6 +619,51 @@ void StaffregForm::rejectedInsertLeavesTheDatabase()
     QCOMPARE(stored(badId, QStringLiteral("FC_XM")), QStringLiteral("短名"));
     QCOMPARE(stored(goodId, QStringLiteral("FC_XM")), QStringLiteral("新名字"));
     QVERIFY(!m_form->if_data_change);
+}
+
+void StaffregForm::valueThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("postcode") << QStringLiteral("FN_YB") << QStringLiteral("43 OR 1=1");
+    QTest::newRow("sex") << QStringLiteral("FN_XB") << QStringLiteral("1)");
+    QTest::newRow("unit") << QStringLiteral("FN_DW_ID") << QStringLiteral("11,0");
+}
+
+// A list whose number columns arrive as texts (another server's column types): a text that is
+// no number stops the whole save with a message and is never pasted into a statement.
+void StaffregForm::valueThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    openForm(EmptyUnit);
+    kvl::DataSet *ds = m_form->CS_tDataSet;
+    QList<kvl::FieldDef> defs;
+    for (const char *name : {"FN_DW_ID", "FN_ID", "FC_ZM", "FC_XM", "FN_XB", "FN_JR", "FC_WW_XM",
+                             "FC_LXDZ", "FCLXDH", "FN_YB", "gridmark"})
+        defs.append({QLatin1String(name), kvl::FieldType::Text});
+    ds->setFields(defs);
+    for (const qint64 id : {qint64(901), qint64(902)}) {
+        ds->append();
+        ds->field(QStringLiteral("FN_DW_ID")).setValue(QStringLiteral("13"));
+        ds->field(QStringLiteral("FN_ID")).setValue(QString::number(id));
+        ds->field(QStringLiteral("FC_XM")).setValue(QStringLiteral("张三"));
+        ds->field(QStringLiteral("gridmark")).setValue(QStringLiteral("1"));
+        ds->post();
+    }
+    ds->edit(); // the last row, after a good one
+    ds->field(field).setValue(value);
+    ds->post();
+    m_form->if_data_change = true;
+    m_form->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY(m_dialogs->shown[0].text.endsWith(FailedSave));
+    QVERIFY(m_dialogs->shown[0].text.contains(value));
+    QVERIFY(m_form->if_data_change);
+    QCOMPARE(count(QStringLiteral("FN_ID IN (901, 902)")), qint64(0));
+    QCOMPARE(count(QStringLiteral("1")), qint64(5));
+    for (ds->first(); !ds->eof(); ds->next())
+        QCOMPARE(ds->field(QStringLiteral("gridmark")).asString(), QStringLiteral("1"));
 }
 
 void StaffregForm::nothingToDeleteAsksNothing_data()
