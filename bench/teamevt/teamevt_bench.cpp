@@ -8,14 +8,13 @@
 #include "benchserver.h"
 #include "dataset.h"
 #include "dialogs.h"
+#include "mariadbclient.h"
 #include "ratioprint.h"
 #include "teamevt_Form.h"
 #include "unistate.h"
 #include "utf16text.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
@@ -95,21 +94,6 @@ QByteArray saveScript(Tteamevt_FM &form)
     }
     script += "COMMIT;\n";
     return script;
-}
-
-bool runClient(const kvl::MySqlParams &p, const QString &file)
-{
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    client.setProcessEnvironment(env);
-    client.setStandardInputFile(file);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                  QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-h"), p.server,
-                  QStringLiteral("-P"), p.port, QStringLiteral("-u"), p.user, p.database});
-    return client.waitForFinished(120000) && client.exitCode() == 0;
 }
 
 // The usual table, then the form's save as a ratio to the client's.
@@ -197,13 +181,14 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(3.0);
-        benchmark::RegisterBenchmark("MariadbClientSave500",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             if (!runClient(server.params(), file.fileName()))
-                                                 state.SkipWithError("the client failed");
-                                         state.counters["rows"] = SaveRows;
-                                     })
+        benchmark::RegisterBenchmark(
+            "MariadbClientSave500",
+            [&](benchmark::State &state) {
+                for (auto _ : state)
+                    if (!runMariadbClient(server.params(), file.fileName()))
+                        state.SkipWithError("the client failed");
+                state.counters["rows"] = SaveRows;
+            })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(3.0);
