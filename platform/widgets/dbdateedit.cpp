@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QFrame>
+#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kvl {
@@ -187,9 +189,7 @@ void DbDateEdit::showCalendar()
     const QDate start = shown.isValid() ? shown : QDate::currentDate();
     m_calendar->setSelectedDate(start);
     m_calendar->setCurrentPage(start.year(), start.month());
-    // Sized after the skin's fonts are applied, so the last row of days is never cut off.
-    m_calendar->ensurePolished();
-    m_calendar->setMinimumSize(m_calendar->sizeHint());
+    fitCalendar();
     m_popup->adjustSize();
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen *s = screen()) {
@@ -201,6 +201,31 @@ void DbDateEdit::showCalendar()
     m_popup->move(at);
     m_popup->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DbDateEdit::fitCalendar()
+{
+    // The skin's fonts and header padding are known only once polished; the calendar's own
+    // size hint ignores the least height of its rows, which would cut the last one off.
+    m_calendar->ensurePolished();
+    QSize need = m_calendar->sizeHint();
+    auto *days = m_calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    auto *bar = m_calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+    if (days && days->model()) {
+        days->ensurePolished();
+        const int frame = 2 * days->frameWidth();
+        const int rows = days->model()->rowCount();
+        const int columns = days->model()->columnCount();
+        const int rowHeight = std::max(days->verticalHeader()->minimumSectionSize(),
+                                       days->fontMetrics().height() + 4);
+        const int columnWidth =
+            std::max(days->horizontalHeader()->minimumSectionSize(),
+                     days->fontMetrics().horizontalAdvance(QStringLiteral("周三")) + 6);
+        const int barHeight = bar ? bar->sizeHint().height() : 0;
+        need = need.expandedTo(
+            QSize(columns * columnWidth + frame, barHeight + rows * rowHeight + frame));
+    }
+    m_calendar->setMinimumSize(need);
 }
 
 bool DbDateEdit::isCalendarVisible() const

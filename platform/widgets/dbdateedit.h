@@ -63,6 +63,7 @@ protected:
 private:
     void reload();
     void pick(const QDate &date);
+    void fitCalendar();
 
     FieldLink *m_link;
     QString m_helpKeyword;

@@ -312,8 +312,11 @@ void EditorsTest::calendarOpensOnTheDateOrToday()
     QFETCH(QDate, stored);
     QFETCH(QDate, opensOn);
     DetailPanel f;
-    // The skins set large fonts; the popup must still show every row of days.
-    f.window.setStyleSheet(QStringLiteral("QWidget { font-size: 16pt; }"));
+    // The skins set large fonts and padded header sections; the popup must still show every
+    // row of days.
+    f.window.setStyleSheet(QStringLiteral(
+        "QWidget { font-size: 16pt; } QHeaderView::section { padding: 3px; border: none; } "
+        "QTableView { border: 1px solid gray; } QLineEdit, QSpinBox { padding: 2px 4px; }"));
     if (stored.isValid()) {
         f.birth->setDate(stored);
         QVERIFY(f.birth->commit());
