@@ -227,8 +227,8 @@ void addCell(DataSet::Loader &load, Conv conv, const char *p, unsigned long len)
 
 namespace {
 
-// The rows of one whole result into `target`, its columns sized once for all of them.
-SelectOutcome fillFrom(MYSQL_RES *res, DataSet &target)
+// The rows of one result into `target` as they stream in.
+SelectOutcome fillFrom(st_mysql *mysql, MYSQL_RES *res, DataSet &target)
 {
     const unsigned n = mysql_num_fields(res);
     const MYSQL_FIELD *fields = mysql_fetch_fields(res);
@@ -247,12 +247,14 @@ SelectOutcome fillFrom(MYSQL_RES *res, DataSet &target)
         return SelectOutcome::Failed;
     }
     try {
-        DataSet::Loader load(target, static_cast<qsizetype>(mysql_num_rows(res)));
+        DataSet::Loader load(target);
         while (MYSQL_ROW row = mysql_fetch_row(res)) {
             const unsigned long *lengths = mysql_fetch_lengths(res);
             for (unsigned i = 0; i < n; ++i)
                 addCell(load, convs[i], row[i], lengths[i]);
         }
+        if (mysql_errno(mysql) != 0)
+            return SelectOutcome::Failed; // the loader leaves the columns and no rows
         load.finish();
     } catch (const DataSetError &) {
         target.clearRows();
@@ -273,11 +275,11 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
         return SelectOutcome::Failed;
     SelectOutcome outcome = SelectOutcome::Failed;
     {
-        // The result is read off the wire at full speed first, so the server is never held up
-        // by the conversion and the columns are sized once; it is freed when converted.
-        ResultPtr res(mysql_store_result(mysql));
-        if (res) // none: an error, a lost connection, or a statement without a result set
-            outcome = fillFrom(res.get(), target);
+        // Rows are converted while the server still sends the next ones, and the raw result
+        // is never held whole.
+        ResultPtr res(mysql_use_result(mysql));
+        if (res) // none: an error, or a statement without a result set
+            outcome = fillFrom(mysql, res.get(), target);
     }
     const bool drained = drainResults(mysql);
     followQuotingMode(mysql);

@@ -17,8 +17,8 @@ enum class SelectOutcome
 
 // Runs one SELECT and puts its whole result into `target`: columns with the names and types
 // the server reports, rows in the server's order, the cursor on the first row. A statement
-// that fails at the server, gives no result set or is lost while its rows arrive leaves
-// `target` untouched, never half a result.
+// that fails at the server, or gives no result set, leaves `target` untouched; a result lost
+// while rows arrive leaves its columns and no rows, never half a result.
 // A statement that hands back more than one result (a CALL) is read to its end: the first
 // result is the answer, the others are dropped.
 SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target);
