@@ -82,6 +82,7 @@ QMessageBox::StandardButton QtDialogs::askLabelled(const QString &caption, const
                                                    QMessageBox::StandardButton escapeButton)
 {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     // Buttons of one role keep the order they were added in, whatever the platform's layout.
     QList<std::pair<QAbstractButton *, QMessageBox::StandardButton>> added;
     for (const auto &[standard, label] : buttons) {
