@@ -363,28 +363,41 @@ bool Tathreg_FM::SaveAthleteRows()
     // athlete in the making, whatever it holds.
     QList<qint64> dropped, inserted;
     int error = 0;
-    const bool saved = kvl::plugin::saveMarkedRows(
-        *ds, PBar,
-        [&](kvl::DataSet &row) {
-            QStringList sql;
-            const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
-            const bool stored = !m_newAthletes.contains(id);
-            if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
-                // Emptied here: the athlete goes with his registrations; one never stored
-                // just leaves the list.
+    const auto save = [&] {
+        dropped.clear();
+        inserted.clear();
+        return kvl::plugin::saveMarkedRows(
+            *ds, PBar,
+            [&](kvl::DataSet &row) {
+                QStringList sql;
+                const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+                const bool stored = !m_newAthletes.contains(id);
+                if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
+                    // Emptied here: the athlete goes with his registrations; one never stored
+                    // just leaves the list.
+                    if (stored)
+                        sql << athreg::GetAthleteSql(4, QString::number(id))
+                            << deleteById(QStringLiteral("kvl_ydyb"), id);
+                    dropped << id;
+                    return sql;
+                }
                 if (stored)
-                    sql << athreg::GetAthleteSql(4, QString::number(id))
-                        << deleteById(QStringLiteral("kvl_ydyb"), id);
-                dropped << id;
+                    sql << deleteById(QStringLiteral("kvl_ydyb"), id);
+                sql << athreg::GetInsertSql(&row, 1, {}, {});
+                inserted << id;
                 return sql;
-            }
-            if (stored)
-                sql << deleteById(QStringLiteral("kvl_ydyb"), id);
-            sql << athreg::GetInsertSql(&row, 1, {}, {});
-            inserted << id;
-            return sql;
-        },
-        &error);
+            },
+            &error);
+    };
+    bool saved = save();
+    // A number that another station held has gone again (renumbered, deleted): once more.
+    if (!saved && error == kvl::mysqlerror::DuplicateKey) {
+        m_saveFailure = takenNumberMessage();
+        if (m_saveFailure.isEmpty())
+            saved = save();
+        if (!saved && m_saveFailure.isEmpty() && error == kvl::mysqlerror::DuplicateKey)
+            m_saveFailure = takenNumberMessage();
+    }
     if (saved) {
         for (qint64 id : inserted)
             m_newAthletes.remove(id);
@@ -401,8 +414,6 @@ bool Tathreg_FM::SaveAthleteRows()
         if (dropped.contains(I_RCID))
             discardEntries();
         ChDataSet1->copyFrom(*ds);
-    } else if (error == kvl::mysqlerror::DuplicateKey) {
-        m_saveFailure = takenNumberMessage();
     }
     m_busy = false;
     if (saved && !dropped.isEmpty())

@@ -382,60 +382,76 @@ bool Tathreg_FM::SaveEntryRows()
     QList<qint64> inserted;
     QSet<qint64> athletesStored; // added here, stored with their first registrations
     int error = 0;
-    const bool saved = kvl::plugin::saveMarkedRows(
-        *ds, PBar,
-        [&](kvl::DataSet &row) {
-            QStringList sql;
-            const QString name = row.field(Name).asString().trimmed();
-            if (name.isEmpty())
-                return sql;
-            const qint64 athlete = row.field(QStringLiteral("FN_YDY_ID2")).asInt64();
-            if (m_newAthletes.contains(athlete) && !athletesStored.contains(athlete)) {
-                const QString insert = athleteInsert(athlete);
-                if (insert.isEmpty())
-                    return sql; // no registration without its athlete
-                sql << insert;
-                athletesStored.insert(athlete);
-            }
-            QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
-            QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
-            if (findEvent(ChDataSet4, name)) {
-                const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
-                if (kind != 1 && kind != 2) {
-                    code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
-                    eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
+    const auto save = [&] {
+        inserted.clear();
+        athletesStored.clear();
+        return kvl::plugin::saveMarkedRows(
+            *ds, PBar,
+            [&](kvl::DataSet &row) {
+                QStringList sql;
+                const QString name = row.field(Name).asString().trimmed();
+                if (name.isEmpty())
+                    return sql;
+                const qint64 athlete = row.field(QStringLiteral("FN_YDY_ID2")).asInt64();
+                if (m_newAthletes.contains(athlete) && !athletesStored.contains(athlete)) {
+                    const QString insert = athleteInsert(athlete);
+                    if (insert.isEmpty())
+                        return sql; // no registration without its athlete
+                    sql << insert;
+                    athletesStored.insert(athlete);
                 }
-            }
-            const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
-            // A new row is only inserted: deleting a key that is not there yet takes a gap
-            // lock, where two stations' saves deadlock.
-            if (!m_newEntries.contains(id))
-                sql << fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")),
-                                                          u16(QString::number(id))));
-            sql << athreg::GetInsertSql(&row, 2, code, eventId);
-            inserted << id;
-            // A rewritten registration stays in its team.
-            if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
-                             !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
-                sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
-                           kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
-                           QStringLiteral(", FC_TTBH = ") +
-                           kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
-                           QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
-            }
-            return sql;
-        },
-        &error);
+                QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
+                QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
+                if (findEvent(ChDataSet4, name)) {
+                    const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+                    if (kind != 1 && kind != 2) {
+                        code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
+                        eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
+                    }
+                }
+                const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+                // A new row is only inserted: deleting a key that is not there yet takes a gap
+                // lock, where two stations' saves deadlock.
+                if (!m_newEntries.contains(id))
+                    sql << fromServiceText(G_ComIF->GetSXsql1(
+                        11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
+                sql << athreg::GetInsertSql(&row, 2, code, eventId);
+                inserted << id;
+                // A rewritten registration stays in its team.
+                if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
+                                 !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
+                    sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
+                               kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
+                               QStringLiteral(", FC_TTBH = ") +
+                               kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
+                               QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
+                }
+                return sql;
+            },
+            &error);
+    };
+    // The athlete's number, when another station held it, may have gone again meanwhile.
+    const auto takenNumber = [&] {
+        QString message;
+        for (qint64 id : athletesStored)
+            if (message.isEmpty())
+                message = takenNumberMessage(id);
+        return message;
+    };
+    bool saved = save();
+    if (!saved && error == kvl::mysqlerror::DuplicateKey) {
+        m_saveFailure = takenNumber();
+        if (m_saveFailure.isEmpty() && !athletesStored.isEmpty())
+            saved = save();
+        if (!saved && m_saveFailure.isEmpty() && error == kvl::mysqlerror::DuplicateKey)
+            m_saveFailure = takenNumber();
+    }
     if (saved) {
         If_bc_xm = false;
         for (qint64 id : inserted)
             m_newEntries.remove(id);
         for (qint64 id : athletesStored)
             m_newAthletes.remove(id);
-    } else if (error == kvl::mysqlerror::DuplicateKey) {
-        for (qint64 id : athletesStored)
-            if (m_saveFailure.isEmpty())
-                m_saveFailure = takenNumberMessage(id);
     }
     return saved;
 }
