@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
@@ -353,6 +354,11 @@ int runAll(int argc, char **argv)
         std::fprintf(stderr, "bench_stations: the meet could not be written\n");
         return 1;
     }
+    const auto release = qScopeGuard([] {
+        G_UniDataIF->UniFree();
+        kvl::uniState().com = nullptr;
+        kvl::plugin::releaseServices();
+    });
     double aloneWall = 0, loadWall = 0;
     std::vector<StationRun> alone, load;
     QList<int> units;
@@ -381,6 +387,8 @@ int runAll(int argc, char **argv)
         ->Unit(benchmark::kSecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (alone.empty() || load.empty())
+        return 0; // filtered out: no figures to give
 
     const double aloneSeconds = meanSeconds(alone);
     const double loadSeconds = meanSeconds(load);
@@ -411,9 +419,6 @@ int runAll(int argc, char **argv)
     std::printf("  one station alone %.1f s, under load %.1f s on average\n", aloneSeconds,
                 loadSeconds);
     kvlbench::printRatio("station under load", aloneSeconds > 0 ? loadSeconds / aloneSeconds : 0.0);
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     const bool clean = c.lost == 0 && c.doubled == 0 && c.blank == 0 && c.orphaned == 0 &&
                        c.failed == 0 && c.crashed == 0;
     return clean ? 0 : 1;
