@@ -362,8 +362,7 @@ bool Tathreg_FM::SaveAthleteRows()
     // Only rows marked here are written: a row merely listed may be another station's
     // athlete in the making, whatever it holds.
     QList<qint64> dropped, inserted;
-    int error = 0;
-    const auto save = [&] {
+    const auto save = [&](int &error) {
         dropped.clear();
         inserted.clear();
         return kvl::plugin::saveMarkedRows(
@@ -389,15 +388,7 @@ bool Tathreg_FM::SaveAthleteRows()
             },
             &error);
     };
-    bool saved = save();
-    // A number that another station held has gone again (renumbered, deleted): once more.
-    if (!saved && error == kvl::mysqlerror::DuplicateKey) {
-        m_saveFailure = takenNumberMessage();
-        if (m_saveFailure.isEmpty())
-            saved = save();
-        if (!saved && m_saveFailure.isEmpty() && error == kvl::mysqlerror::DuplicateKey)
-            m_saveFailure = takenNumberMessage();
-    }
+    const bool saved = saveMindingNumbers(save, [this] { return takenNumberMessage(); });
     if (saved) {
         for (qint64 id : inserted)
             m_newAthletes.remove(id);
@@ -419,6 +410,22 @@ bool Tathreg_FM::SaveAthleteRows()
     if (saved && !dropped.isEmpty())
         ydy_qk_ViewFocusedRecordChanged();
     return saved;
+}
+
+bool Tathreg_FM::saveMindingNumbers(const std::function<bool(int &)> &save,
+                                    const std::function<QString()> &takenNumber)
+{
+    for (int run = 0; run < 2; ++run) {
+        int error = 0;
+        if (save(error))
+            return true;
+        if (error != kvl::mysqlerror::DuplicateKey)
+            return false;
+        m_saveFailure = takenNumber();
+        if (!m_saveFailure.isEmpty())
+            return false;
+    }
+    return false;
 }
 
 QString Tathreg_FM::takenNumberMessage(qint64 onlyId)

@@ -381,8 +381,7 @@ bool Tathreg_FM::SaveEntryRows()
         ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
     QList<qint64> inserted;
     QSet<qint64> athletesStored; // added here, stored with their first registrations
-    int error = 0;
-    const auto save = [&] {
+    const auto save = [&](int &error) {
         inserted.clear();
         athletesStored.clear();
         return kvl::plugin::saveMarkedRows(
@@ -430,7 +429,6 @@ bool Tathreg_FM::SaveEntryRows()
             },
             &error);
     };
-    // The athlete's number, when another station held it, may have gone again meanwhile.
     const auto takenNumber = [&] {
         QString message;
         for (qint64 id : athletesStored)
@@ -438,14 +436,7 @@ bool Tathreg_FM::SaveEntryRows()
                 message = takenNumberMessage(id);
         return message;
     };
-    bool saved = save();
-    if (!saved && error == kvl::mysqlerror::DuplicateKey) {
-        m_saveFailure = takenNumber();
-        if (m_saveFailure.isEmpty() && !athletesStored.isEmpty())
-            saved = save();
-        if (!saved && m_saveFailure.isEmpty() && error == kvl::mysqlerror::DuplicateKey)
-            m_saveFailure = takenNumber();
-    }
+    const bool saved = saveMindingNumbers(save, takenNumber);
     if (saved) {
         If_bc_xm = false;
         for (qint64 id : inserted)

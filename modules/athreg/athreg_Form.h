@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -130,6 +131,11 @@ private:
     // After a save refused for a duplicate key: the number check's refusal of the first marked
     // athlete whose number is taken, or empty when none is found.
     QString takenNumberMessage(qint64 onlyId = 0);
+    // Runs `save` (which gives the server's error number); refused for a duplicate key, it
+    // leaves `takenNumber`'s refusal in m_saveFailure, or, when the number another station
+    // held has gone again meanwhile (renumbered, deleted), runs the save once more.
+    bool saveMindingNumbers(const std::function<bool(int &)> &save,
+                            const std::function<QString()> &takenNumber);
     void AppendEntryRow(kvl::DataSet *ds, qint64 id);
     bool SaveEntryRows();
     void storeAcceptedEvent();
