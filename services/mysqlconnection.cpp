@@ -1,5 +1,6 @@
 #include "mysqlconnection.h"
 
+#include "resultfill.h"
 #include "sqlquote.h"
 
 #include <errmsg.h>
@@ -70,6 +71,7 @@ bool MySqlConnection::open(const MySqlParams &params)
     // The error number stays: after a reconnect the caller still learns that the call which
     // found the connection lost failed.
     m_lastError.clear();
+    followQuotingMode(m_mysql);
     return true;
 }
 
@@ -119,16 +121,20 @@ bool MySqlConnection::exec(const QString &sql)
         takeError();
         return false;
     }
-    // A statement may still hand back a result (a SELECT given to DoSQL): read and drop it so
-    // the connection is ready for the next statement.
+    // A statement may still hand back results (a SELECT given to DoSQL, a CALL): read and drop
+    // every one, so the connection is ready for the next statement.
+    bool ok = true;
     if (MYSQL_RES *res = mysql_store_result(m_mysql))
         mysql_free_result(res);
-    else if (mysql_field_count(m_mysql) != 0) {
+    else if (mysql_field_count(m_mysql) != 0)
+        ok = false;
+    ok = drainResults(m_mysql) && ok;
+    followQuotingMode(m_mysql);
+    if (!ok)
         takeError();
-        return false;
-    }
-    noteSuccess();
-    return true;
+    else
+        noteSuccess();
+    return ok;
 }
 
 QStringList MySqlConnection::tables()
