@@ -4,6 +4,9 @@
 #include "datasource.h"
 #include "guardedcall.h"
 
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QWheelEvent>
 
 namespace kvl {
@@ -33,6 +36,22 @@ void LookupComboBox::setListSource(DataSource *source, const QString &listField)
     rebind();
 }
 
+void LookupComboBox::setExtraListFields(const QStringList &fields)
+{
+    m_extraFields = fields;
+    if (!fields.isEmpty() && !qobject_cast<QTableView *>(view())) {
+        auto *table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->horizontalHeader()->setStretchLastSection(true);
+        setView(table);
+    }
+    reloadItems();
+}
+
 void LookupComboBox::rebind()
 {
     for (const QMetaObject::Connection &c : std::as_const(m_connections))
@@ -58,9 +77,19 @@ void LookupComboBox::reloadItems()
     clear();
     const int field = ds ? ds->fieldIndex(m_field) : -1;
     if (field >= 0) {
+        QList<int> extra;
+        for (const QString &name : std::as_const(m_extraFields))
+            extra.append(ds->fieldIndex(name));
+        auto *items = qobject_cast<QStandardItemModel *>(model());
         const int n = ds->recordCount();
-        for (int r = 0; r < n; ++r)
+        for (int r = 0; r < n; ++r) {
             addItem(ds->visibleValue(r, field).toString());
+            for (int c = 0; items && c < extra.size(); ++c) {
+                const QString text =
+                    extra[c] >= 0 ? ds->visibleValue(r, extra[c]).toString() : QString();
+                items->setItem(r, c + 1, new QStandardItem(text));
+            }
+        }
     }
     // The value shown stays while the list still holds it.
     setCurrentIndex(keep.isEmpty() ? -1 : findText(keep));
