@@ -96,3 +96,11 @@ void sendRaw(const QByteArray &bytes, const QString &address, quint16 port)
     QUdpSocket socket;
     socket.writeDatagram(bytes, QHostAddress(address), port);
 }
+
+QString treeAddress(int third, int fourth)
+{
+    // Read once: tests pin KVL_LOCAL_IP to the stations they start.
+    static const quint32 tree =
+        (QHostAddress(qEnvironmentVariable("KVL_LOCAL_IP")).toIPv4Address() >> 16) & 0xff;
+    return QStringLiteral("127.%1.%2.%3").arg(tree).arg(third).arg(fourth);
+}

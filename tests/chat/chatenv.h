@@ -56,5 +56,9 @@ private:
     std::unique_ptr<QUdpSocket> m_socket;
 };
 
+// 127.B.third.fourth, B the second part of the station address the test run gave (0 without
+// one), so test programs of two build trees never bind the same address.
+QString treeAddress(int third, int fourth);
+
 // One datagram from an unbound socket, as any program on the network may send.
 void sendRaw(const QByteArray &bytes, const QString &address, quint16 port);

@@ -4,6 +4,7 @@
 #include "kvl_main_Unit.h"
 #include "kvlmgr_frame.h"
 
+#include <QHostAddress>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -13,7 +14,8 @@
 using namespace kvl;
 
 namespace {
-const QString Station = QStringLiteral("127.0.0.61");
+// The station address the test run gives this program.
+const QString Station = qEnvironmentVariable("KVL_LOCAL_IP");
 const QString Unit = QStringLiteral("江城市第一中学");
 } // namespace
 
@@ -40,7 +42,7 @@ private:
 
 void ChatMainTest::initTestCase()
 {
-    qputenv("KVL_LOCAL_IP", Station.toUtf8());
+    QVERIFY(QHostAddress(Station).isLoopback());
     m_env = std::make_unique<ChatEnv>(QStringLiteral("chat_main"));
 }
 
@@ -93,7 +95,8 @@ void ChatMainTest::portTrouble_data()
     QTest::newRow("not a number") << "abc" << false << "“abc”不是1到65535之间的整数";
     QTest::newRow("zero") << "0" << false << "“0”不是1到65535之间的整数";
     QTest::newRow("above 65535") << "65536" << false << "“65536”不是1到65535之间的整数";
-    QTest::newRow("in use") << "5076" << true << "聊天端口5076在本机地址127.0.0.61上无法使用";
+    QTest::newRow("in use") << "5076" << true
+                            << QStringLiteral("聊天端口5076在本机地址%1上无法使用").arg(Station);
 }
 
 void ChatMainTest::portTrouble()

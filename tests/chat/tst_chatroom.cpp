@@ -6,6 +6,7 @@
 #include "sqlquote.h"
 
 #include <QComboBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,17 @@ namespace {
 constexpr quint16 Port = 5071;
 const QString First = QStringLiteral("江城市第一中学");
 const QString Second = QStringLiteral("江城市第二中学");
+
+// Stations of this test, in the build tree's own loopback range.
+QString at(int n)
+{
+    return treeAddress(200, n);
+}
+
+QString id(const QString &address)
+{
+    return QString(address).remove('.');
+}
 
 } // namespace
 
@@ -74,6 +86,7 @@ private:
 
 void ChatRoomTest::initTestCase()
 {
+    QVERIFY(QHostAddress(at(1)).isLoopback()); // the range is read before any room pins its own
     m_env = std::make_unique<ChatEnv>(QStringLiteral("chat_room"));
     QVERIFY(m_env->start(First));
 }
@@ -171,7 +184,7 @@ void ChatRoomTest::enterRoom()
     QFETCH(QString, portText);
     QFETCH(int, port);
     m_env->setPortLemma(lemma);
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.23"), First);
+    TF_UDP_ChatRoom *room = enter(at(23), First);
     QVERIFY(room->chatOn());
     QCOMPARE(room->portText(), portText);
     QVERIFY(m_dialogs->shown.isEmpty());
@@ -179,7 +192,7 @@ void ChatRoomTest::enterRoom()
     QVERIFY(!button(room, "MXX_XX_Button")->isEnabled());
 
     // The listener is bound to the station's address and that port.
-    sendRaw("ping", QStringLiteral("127.0.0.23"), quint16(port));
+    sendRaw("ping", at(23), quint16(port));
     QTRY_COMPARE(memo(room, "mXX_Memo1")->toPlainText(), QStringLiteral("ping"));
 
     button(room, "MXX_SX_Button")->click();
@@ -189,7 +202,7 @@ void ChatRoomTest::enterRoom()
 
 void ChatRoomTest::panelCaptions()
 {
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.23"), First);
+    TF_UDP_ChatRoom *room = enter(at(23), First);
     const QList<std::pair<const char *, QString>> captions = {{"MXX_SX_Button", "上线"},
                                                               {"MXX_XX_Button", "下线"},
                                                               {"qksx_Button", "清空"},
@@ -206,18 +219,18 @@ void ChatRoomTest::panelCaptions()
     QVERIFY(!memo(room, "MXX_cxMemo2")->isReadOnly());
 
     // The user list: name and id side by side, no header.
-    addStation(QStringLiteral("127.0.0.31"), QString(), QStringLiteral("甲"));
+    addStation(at(31), QString(), QStringLiteral("甲"));
     room->RefreshRoom(2);
     const QAbstractItemModel *model = users(room)->model();
     QCOMPARE(model->columnCount(), 2);
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("甲"));
-    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("1270031"));
+    QCOMPARE(model->index(0, 1).data().toString(), id(at(31)));
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("用户名"));
 }
 
 void ChatRoomTest::onlineTwiceLeavesOneRow()
 {
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.24"), First);
+    TF_UDP_ChatRoom *room = enter(at(24), First);
     groupBox(room)->setEditText(QStringLiteral("  田径组 "));
     button(room, "MXX_SX_Button")->click();
     QVERIFY(!button(room, "MXX_SX_Button")->isEnabled());
@@ -226,8 +239,8 @@ void ChatRoomTest::onlineTwiceLeavesOneRow()
     const std::vector<kvltest::Row> rows = m_env->sql().query(
         QStringLiteral("SELECT FN_ID, FC_Group, FC_Name, FC_IP, FN_Port FROM kvl_mesuser"));
     QCOMPARE(rows.size(), size_t(1));
-    const kvltest::Row expected = {QStringLiteral("1270024"), QStringLiteral("田径组"), First,
-                                   QStringLiteral("127.0.0.24"), QString::number(Port)};
+    const kvltest::Row expected = {id(at(24)), QStringLiteral("田径组"), First, at(24),
+                                   QString::number(Port)};
     QCOMPARE(rows[0], expected);
     QCOMPARE(listed(room), QStringList{First});
 
@@ -254,10 +267,10 @@ void ChatRoomTest::groupFiltering()
 {
     QFETCH(QString, group);
     QFETCH(QStringList, expected);
-    addStation(QStringLiteral("127.0.0.31"), QStringLiteral("田径"), QStringLiteral("甲"));
-    addStation(QStringLiteral("127.0.0.32"), QString(), QStringLiteral("乙"));
-    addStation(QStringLiteral("127.0.0.33"), QStringLiteral("球类"), QStringLiteral("丙"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.25"), First);
+    addStation(at(31), QStringLiteral("田径"), QStringLiteral("甲"));
+    addStation(at(32), QString(), QStringLiteral("乙"));
+    addStation(at(33), QStringLiteral("球类"), QStringLiteral("丙"));
+    TF_UDP_ChatRoom *room = enter(at(25), First);
     groupBox(room)->setEditText(group);
     room->RefreshRoom(2);
     expected.sort();
@@ -269,9 +282,9 @@ void ChatRoomTest::groupFiltering()
 
 void ChatRoomTest::groupChoicesKeepTheBoxText()
 {
-    addStation(QStringLiteral("127.0.0.31"), QStringLiteral("田径"), QStringLiteral("甲"));
-    addStation(QStringLiteral("127.0.0.33"), QStringLiteral("球类"), QStringLiteral("丙"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.25"), First);
+    addStation(at(31), QStringLiteral("田径"), QStringLiteral("甲"));
+    addStation(at(33), QStringLiteral("球类"), QStringLiteral("丙"));
+    TF_UDP_ChatRoom *room = enter(at(25), First);
     groupBox(room)->setEditText(QStringLiteral("新组"));
     room->RefreshRoom(1);
     QCOMPARE(groupBox(room)->currentText(), QStringLiteral("新组"));
@@ -284,11 +297,11 @@ void ChatRoomTest::groupChoicesKeepTheBoxText()
 
 void ChatRoomTest::sendToOneself()
 {
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.26"), First);
+    TF_UDP_ChatRoom *room = enter(at(26), First);
     button(room, "MXX_SX_Button")->click();
     choose(room, First);
     QCOMPARE(room->chosenName(), First);
-    QCOMPARE(room->chosenId(), QStringLiteral("1270026"));
+    QCOMPARE(room->chosenId(), id(at(26)));
     type(room, QStringLiteral("hi"));
     button(room, "MXX_DFButton")->click();
     QVERIFY(memo(room, "MXX_cxMemo2")->toPlainText().isEmpty());
@@ -300,8 +313,8 @@ void ChatRoomTest::sendToOneself()
 
 void ChatRoomTest::sendToAnother()
 {
-    TF_UDP_ChatRoom *a = enter(QStringLiteral("127.0.0.21"), First);
-    TF_UDP_ChatRoom *b = enter(QStringLiteral("127.0.0.22"), Second);
+    TF_UDP_ChatRoom *a = enter(at(21), First);
+    TF_UDP_ChatRoom *b = enter(at(22), Second);
     button(a, "MXX_SX_Button")->click();
     button(b, "MXX_SX_Button")->click();
     a->RefreshRoom(2);
@@ -333,8 +346,8 @@ void ChatRoomTest::addresseeGone_data()
 void ChatRoomTest::addresseeGone()
 {
     QFETCH(bool, chosen);
-    TF_UDP_ChatRoom *a = enter(QStringLiteral("127.0.0.21"), First);
-    TF_UDP_ChatRoom *b = enter(QStringLiteral("127.0.0.22"), Second);
+    TF_UDP_ChatRoom *a = enter(at(21), First);
+    TF_UDP_ChatRoom *b = enter(at(22), Second);
     button(b, "MXX_SX_Button")->click();
     a->RefreshRoom(2);
     if (chosen)
@@ -357,13 +370,13 @@ void ChatRoomTest::groupSendToThree()
     const QStringList names = {"甲", "乙", "丙"};
     std::vector<std::unique_ptr<RawStation>> stations;
     for (int i = 0; i < 3; ++i) {
-        const QString address = QStringLiteral("127.0.0.4%1").arg(i + 1);
+        const QString address = at(41 + i);
         stations.push_back(std::make_unique<RawStation>(address, Port));
         QVERIFY(stations.back()->bound());
         addStation(address, QStringLiteral("田径"), names[i]);
     }
-    addStation(QStringLiteral("127.0.0.49"), QStringLiteral("球类"), QStringLiteral("丁"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.27"), First);
+    addStation(at(49), QStringLiteral("球类"), QStringLiteral("丁"));
+    TF_UDP_ChatRoom *room = enter(at(27), First);
     groupBox(room)->setEditText(QStringLiteral("田径"));
     type(room, QStringLiteral("集合"));
     button(room, "MXX_QFButton")->click();
@@ -378,8 +391,8 @@ void ChatRoomTest::groupSendToThree()
 
 void ChatRoomTest::groupSendToNobody()
 {
-    addStation(QStringLiteral("127.0.0.49"), QStringLiteral("球类"), QStringLiteral("丁"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.27"), First);
+    addStation(at(49), QStringLiteral("球类"), QStringLiteral("丁"));
+    TF_UDP_ChatRoom *room = enter(at(27), First);
     groupBox(room)->setEditText(QStringLiteral("田径"));
     type(room, QStringLiteral("有人吗"));
     button(room, "MXX_QFButton")->click();
@@ -389,10 +402,10 @@ void ChatRoomTest::groupSendToNobody()
 
 void ChatRoomTest::exactBytesOfOneLine()
 {
-    RawStation station(QStringLiteral("127.0.0.44"), Port);
+    RawStation station(at(44), Port);
     QVERIFY(station.bound());
-    addStation(QStringLiteral("127.0.0.44"), QString(), QStringLiteral("A"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.28"), First);
+    addStation(at(44), QString(), QStringLiteral("A"));
+    TF_UDP_ChatRoom *room = enter(at(28), First);
     room->RefreshRoom(2);
     choose(room, QStringLiteral("A"));
     type(room, QStringLiteral("hi"));
@@ -413,9 +426,9 @@ void ChatRoomTest::oversizedMessage()
 {
     QFETCH(int, extra);
     QFETCH(bool, sent);
-    RawStation station(QStringLiteral("127.0.0.45"), Port);
-    addStation(QStringLiteral("127.0.0.45"), QString(), QStringLiteral("A"));
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.29"), First);
+    RawStation station(at(45), Port);
+    addStation(at(45), QString(), QStringLiteral("A"));
+    TF_UDP_ChatRoom *room = enter(at(29), First);
     room->RefreshRoom(2);
     choose(room, QStringLiteral("A"));
     const qsizetype header = chat::chatPayload(QStringLiteral("A"), QString()).toUtf8().size();
@@ -440,13 +453,13 @@ void ChatRoomTest::oversizedMessage()
 
 void ChatRoomTest::malformedAndEmptyDatagrams()
 {
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.30"), First);
+    TF_UDP_ChatRoom *room = enter(at(30), First);
     sendRaw(QByteArray("\xFF\xFE"
                        "abc",
                        5),
-            QStringLiteral("127.0.0.30"), Port);
-    sendRaw(QByteArray(), QStringLiteral("127.0.0.30"), Port);
-    sendRaw(QByteArray("end"), QStringLiteral("127.0.0.30"), Port);
+            at(30), Port);
+    sendRaw(QByteArray(), at(30), Port);
+    sendRaw(QByteArray("end"), at(30), Port);
     const QString expected = QStringLiteral("\uFFFD\uFFFDabc\nend");
     QTRY_COMPARE(memo(room, "mXX_Memo1")->toPlainText(), expected);
     QTest::qWait(200);
@@ -455,13 +468,16 @@ void ChatRoomTest::malformedAndEmptyDatagrams()
 
 void ChatRoomTest::clashingIdsBothOnLine()
 {
-    // 127.0.1.11 and 127.0.11.1 run together to the same id, 1270111.
-    TF_UDP_ChatRoom *a = enter(QStringLiteral("127.0.1.11"), First);
-    TF_UDP_ChatRoom *b = enter(QStringLiteral("127.0.11.1"), Second);
+    // 127.B.1.11 and 127.B.11.1 run together to the same id, as 127.0.1.11 and 127.0.11.1 do.
+    const QString first = treeAddress(1, 11), second = treeAddress(11, 1);
+    QCOMPARE(id(first), id(second));
+    TF_UDP_ChatRoom *a = enter(first, First);
+    TF_UDP_ChatRoom *b = enter(second, Second);
     QVERIFY(a->chatOn() && b->chatOn());
     button(a, "MXX_SX_Button")->click();
     button(b, "MXX_SX_Button")->click();
-    const QString rows = QStringLiteral("SELECT COUNT(*) FROM kvl_mesuser WHERE FN_ID = 1270111");
+    const QString rows =
+        QStringLiteral("SELECT COUNT(*) FROM kvl_mesuser WHERE FN_ID = ") + id(first);
     QCOMPARE(m_env->sql().count(rows), 2);
     button(a, "MXX_SX_Button")->click(); // again: the other's row stays
     QCOMPARE(m_env->sql().count(rows), 2);
@@ -477,13 +493,13 @@ void ChatRoomTest::clashingIdsBothOnLine()
     QCOMPARE(m_env->sql()
                  .scalar(QStringLiteral("SELECT GROUP_CONCAT(FC_IP) FROM kvl_mesuser"))
                  .value_or(""),
-             QStringLiteral("127.0.11.1"));
+             second);
 }
 
 void ChatRoomTest::clearTouchesOnlyTheLog()
 {
-    TF_UDP_ChatRoom *room = enter(QStringLiteral("127.0.0.30"), First);
-    sendRaw("old", QStringLiteral("127.0.0.30"), Port);
+    TF_UDP_ChatRoom *room = enter(at(30), First);
+    sendRaw("old", at(30), Port);
     QTRY_COMPARE(memo(room, "mXX_Memo1")->toPlainText(), QStringLiteral("old"));
     type(room, QStringLiteral("draft"));
     button(room, "qksx_Button")->click();
