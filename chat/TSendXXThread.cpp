@@ -3,7 +3,11 @@
 #include "chatdatagram.h"
 
 #include <QHostAddress>
-#include <QUdpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kvl::chat {
 
@@ -25,13 +29,46 @@ TSendXXThread::TSendXXThread(const QString &S_UserName, const QString &S_IPDZ,
     UDPClient->threads().start(this);
 }
 
+namespace {
+
+// A datagram socket of the sender's own, closed when the sender ends. A plain socket: a Qt
+// socket object per message costs far more than the datagram itself.
+class SenderSocket final
+{
+public:
+    SenderSocket() : m_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~SenderSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Q_DISABLE_COPY_MOVE(SenderSocket)
+
+    void sendTo(const QByteArray &bytes, quint32 address, quint16 port) const
+    {
+        if (m_fd < 0)
+            return;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(address);
+        ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), 0,
+                 reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 void TSendXXThread::run()
 {
     const QHostAddress destination(S_IPDZ.trimmed());
     if (destination.protocol() != QAbstractSocket::IPv4Protocol || I_Port < 1 || I_Port > 65535)
         return;
-    QUdpSocket socket;
-    socket.writeDatagram(encodePayload(S_Mess), destination, static_cast<quint16>(I_Port));
+    SenderSocket().sendTo(encodePayload(S_Mess), destination.toIPv4Address(),
+                          static_cast<quint16>(I_Port));
 }
 
 } // namespace kvl::chat

@@ -132,6 +132,15 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(2.0);
+        // The part of the group send that reads the user list from the server.
+        benchmark::RegisterBenchmark("UserList200",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             room.RefreshRoom(2);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1.0);
         QUdpSocket client;
         std::vector<QByteArray> payloads;
         for (int i = 0; i < Stations; ++i)
@@ -157,7 +166,7 @@ int main(int argc, char **argv)
 
         struct Collect final : benchmark::ConsoleReporter
         {
-            double chat = 0, loop = 0;
+            double chat = 0, loop = 0, list = 0;
             void ReportRuns(const std::vector<Run> &runs) override
             {
                 ConsoleReporter::ReportRuns(runs);
@@ -165,7 +174,12 @@ int main(int argc, char **argv)
                     if (r.run_type != Run::RT_Iteration || r.error_occurred)
                         continue;
                     const double t = r.GetAdjustedRealTime();
-                    (r.benchmark_name().rfind("GroupSend", 0) == 0 ? chat : loop) = t;
+                    if (r.benchmark_name().rfind("GroupSend", 0) == 0)
+                        chat = t;
+                    else if (r.benchmark_name().rfind("WriteDatagram", 0) == 0)
+                        loop = t;
+                    else
+                        list = t;
                 }
             }
         } reporter;
@@ -173,6 +187,7 @@ int main(int argc, char **argv)
         if (reporter.chat > 0 && reporter.loop > 0) {
             std::printf("Chat group send as ratios (same run):\n");
             kvlbench::printRatio("群发 / writeDatagram", reporter.chat / reporter.loop, 3);
+            kvlbench::printRatio("user list / writeDatagram", reporter.list / reporter.loop);
         } else {
             status = 1;
         }
