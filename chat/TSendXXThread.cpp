@@ -14,6 +14,8 @@ namespace kvl::chat {
 TChatUdpClient::TChatUdpClient(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Chat_XX_UDPClient"));
+    // A datagram takes microseconds: a few threads serve a group send better than one each.
+    m_threads.setMaxThreadCount(2);
 }
 
 TChatUdpClient::~TChatUdpClient()

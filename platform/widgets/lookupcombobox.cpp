@@ -77,18 +77,19 @@ void LookupComboBox::reloadItems()
     clear();
     const int field = ds ? ds->fieldIndex(m_field) : -1;
     if (field >= 0) {
-        QList<int> extra;
-        for (const QString &name : std::as_const(m_extraFields))
-            extra.append(ds->fieldIndex(name));
-        auto *items = qobject_cast<QStandardItemModel *>(model());
         const int n = ds->recordCount();
-        for (int r = 0; r < n; ++r) {
-            addItem(ds->visibleValue(r, field).toString());
-            for (int c = 0; items && c < extra.size(); ++c) {
-                const QString text =
-                    extra[c] >= 0 ? ds->visibleValue(r, extra[c]).toString() : QString();
-                items->setItem(r, c + 1, new QStandardItem(text));
-            }
+        QStringList texts;
+        texts.reserve(n);
+        for (int r = 0; r < n; ++r)
+            texts.append(ds->visibleValue(r, field).toString());
+        addItems(texts); // one insertion, not one per row
+        auto *items = qobject_cast<QStandardItemModel *>(model());
+        for (int c = 0; items && c < m_extraFields.size(); ++c) {
+            const int extra = ds->fieldIndex(m_extraFields[c]);
+            for (int r = 0; r < n; ++r)
+                items->setItem(r, c + 1,
+                               new QStandardItem(extra >= 0 ? ds->visibleValue(r, extra).toString()
+                                                            : QString()));
         }
     }
     // The value shown stays while the list still holds it.
