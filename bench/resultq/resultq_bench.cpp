@@ -8,6 +8,7 @@
 #include "F_Common.h"
 #include "ResultRanking.h"
 #include "UniIterfaceRealization.h"
+#include "benchclient.h"
 #include "benchserver.h"
 #include "dataset.h"
 #include "dialogs.h"
@@ -17,8 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
@@ -34,21 +33,6 @@ using kvl::plugin::G_UniDataIF;
 namespace {
 
 constexpr int ResultRows = 100000;
-
-bool runClient(const kvl::MySqlParams &p, const QString &sql)
-{
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password); // not on the command line
-    client.setProcessEnvironment(env);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                  QStringLiteral("--quick"), QStringLiteral("--default-character-set=utf8mb4"),
-                  QStringLiteral("-h"), p.server, QStringLiteral("-P"), p.port,
-                  QStringLiteral("-u"), p.user, p.database, QStringLiteral("-e"), sql});
-    return client.waitForFinished(120000) && client.exitCode() == 0;
-}
 
 // The plain work of a re-ranking: stable sort by value, then places, 9999 for no result.
 void plainRerank(const std::vector<double> &values, std::vector<int> &places)
@@ -162,7 +146,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("MariadbClient100000",
                                      [&](benchmark::State &state) {
                                          for (auto _ : state)
-                                             if (!runClient(server.params(), sql))
+                                             if (!runMariadbClient(server.params(), sql))
                                                  state.SkipWithError("the client failed");
                                          state.counters["rows"] = ResultRows;
                                      })
