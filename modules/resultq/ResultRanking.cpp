@@ -32,10 +32,21 @@ void numberPlaces(kvl::DataSet &ds, const QString &field)
     const kvl::Field place = ds.field(QStringLiteral("FN_BS_MC"));
     ControlsOff off(ds);
     int next = 1;
-    for (ds.first(); !ds.eof(); ds.next()) {
-        ds.edit();
-        place.setValue(withoutValidResult(value.asFloat()) ? NoPlace : next++);
-        ds.post();
+    if (ds.state() != kvl::DataSet::State::Browse || ds.logChanges() || ds.filtered()) {
+        // A list that keeps its changes or is filtered: row by row.
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            place.setValue(withoutValidResult(value.asFloat()) ? NoPlace : next++);
+            ds.post();
+        }
+    } else {
+        // A list as a query filled it: the places go straight into their column.
+        const int rows = ds.recordCount();
+        for (int i = 0; i < rows; ++i) {
+            const qsizetype row = ds.physicalRowOf(i);
+            const double v = ds.valueAt(row, value.index()).toDouble();
+            ds.setValueAt(row, place.index(), withoutValidResult(v) ? NoPlace : next++);
+        }
     }
     ds.first();
 }

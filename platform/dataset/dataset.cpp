@@ -780,6 +780,26 @@ QVariant DataSet::valueAt(qsizetype physicalRow, int column) const
     return d->columns[size_t(column)].valueAt(physicalRow);
 }
 
+void DataSet::setValueAt(qsizetype physicalRow, int column, const QVariant &value)
+{
+    const FieldDef &f = d->def(column);
+    if (d->state != State::Browse || d->logChanges)
+        throw DataSetError(
+            QStringLiteral("Field '%1' can be written in place only in browse state without "
+                           "a change log")
+                .arg(f.name));
+    if (d->isKeyColumn(column) || d->filterActive())
+        throw DataSetError(
+            QStringLiteral("Field '%1' is written in place while the rows are indexed on it or "
+                           "filtered")
+                .arg(f.name));
+    if (physicalRow < 0 || physicalRow >= d->rowCount())
+        throw DataSetError(QStringLiteral("Row %1 out of range").arg(physicalRow));
+    d->columns[size_t(column)].setTyped(physicalRow, toFieldType(f.type, value, f.name));
+    if (!d->disabled)
+        d->emitChanged(visibleIndexOf(physicalRow));
+}
+
 void DataSet::first()
 {
     d->checkBrowseMode();

@@ -159,6 +159,10 @@ public:
     // Raw access to all rows in storage order (physical rows, no filter/index).
     qsizetype rowCountAll() const;
     QVariant valueAt(qsizetype physicalRow, int column) const;
+    // Writes one stored value in place, for writing a whole column fast (places in memory):
+    // browse state only, with LogChanges off, and only a column that neither the active index
+    // nor an active filter reads, since the row keeps its place. Raises otherwise.
+    void setValueAt(qsizetype physicalRow, int column, const QVariant &value);
 
     // Cursor over the visible rows. recNo is 1-based, 0 when there are none.
     void first();

@@ -446,4 +446,61 @@ TEST_P(DataSetUndo, RestoresEveryRow)
 INSTANTIATE_TEST_SUITE_P(Cases, DataSetUndo, ::testing::ValuesIn(undoCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// Writing in place: the value is stored as the column's type, the row keeps its place and the
+// views hear of it; refused wherever it would bypass a change log, an edit, an index or a filter.
+TEST(DataSetEditing, SetValueAtWritesInPlace)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setLogChanges(false);
+    ds.setIndexFieldNames("FD_BSCJ");
+    int changed = -1;
+    QObject::connect(&ds, &DataSet::rowChanged, [&changed](int row) { changed = row; });
+    ds.setValueAt(4, 5, QStringLiteral("7")); // zhao, last by result
+    EXPECT_EQ(ds.valueAt(4, 5), QVariant(qint64(7)));
+    EXPECT_EQ(changed, ds.recordCount() - 1);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{4, 2, 6, 1, 3, 5}));
+    ds.disableControls();
+    changed = -1;
+    ds.setValueAt(0, 5, 3);
+    EXPECT_EQ(changed, -1);
+    ds.enableControls();
+    EXPECT_EQ(ds.valueAt(0, 5), QVariant(qint64(3)));
+}
+
+TEST(DataSetEditing, SetValueAtRefusesWhatItWouldBypass)
+{
+    const struct
+    {
+        const char *label;
+        void (*prepare)(DataSet &);
+        int column;
+        qsizetype row;
+    } cases[] = {
+        {"change log on", [](DataSet &ds) { ds.setLogChanges(true); }, 5, 0},
+        {"pending edit", [](DataSet &ds) { ds.edit(); }, 5, 0},
+        {"indexed column", [](DataSet &ds) { ds.setIndexFieldNames("gridmark"); }, 5, 0},
+        {"active filter",
+         [](DataSet &ds) {
+             ds.setFilter("FN_ID > 1");
+             ds.setFiltered(true);
+         },
+         5, 0},
+        {"row out of range", [](DataSet &) {}, 5, 6},
+        {"no such column", [](DataSet &) {}, 9, 0},
+        {"value of the wrong kind", [](DataSet &) {}, 3, 0},
+    };
+    for (const auto &c : cases) {
+        DataSet ds;
+        fillSample(ds);
+        ds.setLogChanges(false);
+        c.prepare(ds);
+        const QVariant value = c.column == 3 ? QVariant(QStringLiteral("no date")) : QVariant(1);
+        EXPECT_THROW(ds.setValueAt(c.row, c.column, value), DataSetError) << c.label;
+        if (c.column == 5 && c.row == 0) {
+            EXPECT_EQ(ds.valueAt(0, 5), QVariant(qint64(0))) << c.label;
+        }
+    }
+}
+
 } // namespace

@@ -3,8 +3,10 @@
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
+#include "ResultRanking.h"
 #include "ResultSql.h"
 #include "converterror.h"
+#include "dataset.h"
 #include "resultfixture.h"
 #include "testdb.h"
 
@@ -249,8 +251,9 @@ TEST_F(ResultSql, ResultRowsShowOwnMeetsEventNameOnceEach)
             EXPECT_EQ(r.at(15), QStringLiteral("胜"));
             EXPECT_EQ(r.at(16), QStringLiteral(" "));
         }
-        if (r.at(0) == QStringLiteral("602"))
+        if (r.at(0) == QStringLiteral("602")) {
             EXPECT_EQ(r.at(16), QStringLiteral("是"));
+        }
     }
     // Every result of the meet and category once; none of the other category or meet.
     std::multiset<QString> expected;
@@ -273,6 +276,31 @@ TEST_F(ResultSql, ResultsComeByRoundGroupAndTheChosenOrder)
              GetResultSql(6, resultItems({{0, "31"}, {1, "0"}, {4, "2002"}, {8, "0"}, {9, "0"}}))))
         ids << r.at(0).value();
     EXPECT_EQ(ids.join(u','), QStringLiteral("608,607"));
+}
+
+// Places in the list's order: valid values 1, 2, 3 (ties too), the rest 9999, whether the
+// list keeps a change log (row by row) or not (in place).
+TEST(ResultPlaces, NumberedInOrderWithoutInvalidRows)
+{
+    for (const bool logged : {true, false}) {
+        kvl::DataSet ds;
+        ds.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
+                      {QStringLiteral("FD_BSCJ"), kvl::FieldType::Double},
+                      {QStringLiteral("FN_BS_MC"), kvl::FieldType::Int64}});
+        const double values[] = {5, -99, 3, 999999999, 3, -0.5, 0};
+        qint64 id = 0;
+        for (const double v : values)
+            ds.appendRowValues({++id, v, 0});
+        ds.setLogChanges(logged);
+        ds.setIndexFieldNames(QStringLiteral("FN_ID"));
+        resultq::numberPlaces(ds, QStringLiteral("FD_BSCJ"));
+        EXPECT_EQ(ds.recNo(), 1);
+        std::vector<int> places;
+        for (ds.first(); !ds.eof(); ds.next())
+            places.push_back(ds.field(QStringLiteral("FN_BS_MC")).asInteger());
+        EXPECT_EQ(places, (std::vector<int>{1, 9999, 2, 9999, 3, 9999, 4})) << logged;
+        EXPECT_FALSE(ds.controlsDisabled());
+    }
 }
 
 } // namespace
