@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 
+#include <vector>
+
 namespace resultq {
 
 namespace {
@@ -41,12 +43,12 @@ void numberPlaces(kvl::DataSet &ds, const QString &field)
         }
     } else {
         // A list as a query filled it: the places go straight into their column.
-        const int rows = ds.recordCount();
-        for (int i = 0; i < rows; ++i) {
-            const qsizetype row = ds.physicalRowOf(i);
-            const double v = ds.valueAt(row, value.index()).toDouble();
-            ds.setValueAt(row, place.index(), withoutValidResult(v) ? NoPlace : next++);
-        }
+        const std::vector<double> values = ds.visibleNumbers(value.index());
+        std::vector<qint64> places;
+        places.reserve(values.size());
+        for (const double v : values)
+            places.push_back(withoutValidResult(v) ? NoPlace : next++);
+        ds.setVisibleIntegers(place.index(), places);
     }
     ds.first();
 }
