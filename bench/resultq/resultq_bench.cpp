@@ -8,10 +8,10 @@
 #include "F_Common.h"
 #include "ResultRanking.h"
 #include "UniIterfaceRealization.h"
-#include "benchclient.h"
 #include "benchserver.h"
 #include "dataset.h"
 #include "dialogs.h"
+#include "mariadbclient.h"
 #include "resultq_Form.h"
 #include "resultsdata.h"
 #include "unistate.h"
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("MariadbClient100000",
                                      [&](benchmark::State &state) {
                                          for (auto _ : state)
-                                             if (!runMariadbClient(server.params(), sql))
+                                             if (!runMariadbQuery(server.params(), sql))
                                                  state.SkipWithError("the client failed");
                                          state.counters["rows"] = ResultRows;
                                      })

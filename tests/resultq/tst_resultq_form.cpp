@@ -550,9 +550,9 @@ void ResultqForm::printOnlyInAthletics_data()
 {
     QTest::addColumn<int>("category");
     QTest::addColumn<QString>("calls");
-    QTest::newRow("athletics") << 1 << "open,report 0 120012,close";
-    QTest::newRow("ball games") << 2 << "open,close";
-    QTest::newRow("other events") << 4 << "open,close";
+    QTest::newRow("athletics") << 1 << "OpenDataModule 1 1,DoReport 0 120012,CloseDataModule";
+    QTest::newRow("ball games") << 2 << "OpenDataModule 1 1,CloseDataModule";
+    QTest::newRow("other events") << 4 << "OpenDataModule 1 1,CloseDataModule";
 }
 
 void ResultqForm::printOnlyInAthletics()
