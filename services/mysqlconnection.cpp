@@ -1,5 +1,6 @@
 #include "mysqlconnection.h"
 
+#include "resultfill.h"
 #include "sqlquote.h"
 
 #include <mysql.h>
@@ -65,6 +66,7 @@ bool MySqlConnection::open(const MySqlParams &params)
     }
     m_mysql = mysql;
     m_lastError.clear();
+    followQuotingMode(m_mysql);
     return true;
 }
 
@@ -93,15 +95,18 @@ bool MySqlConnection::exec(const QString &sql)
         takeError();
         return false;
     }
-    // A statement may still hand back a result (a SELECT given to DoSQL): read and drop it so
-    // the connection is ready for the next statement.
+    // A statement may still hand back results (a SELECT given to DoSQL, a CALL): read and drop
+    // every one, so the connection is ready for the next statement.
+    bool ok = true;
     if (MYSQL_RES *res = mysql_store_result(m_mysql))
         mysql_free_result(res);
-    else if (mysql_field_count(m_mysql) != 0) {
+    else if (mysql_field_count(m_mysql) != 0)
+        ok = false;
+    ok = drainResults(m_mysql) && ok;
+    followQuotingMode(m_mysql);
+    if (!ok)
         takeError();
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 QStringList MySqlConnection::tables()

@@ -132,6 +132,8 @@ private:
     std::optional<int> countOf(const QString &sql);
     bool isIndividual(int eventCode) const;
     void closeList(kvl::DataSet *ds);
+    // Writes what the focused editor or an open grid cell holds into its list.
+    void commitPendingEdits();
     void discardEntries();
     void warn(const QString &text) const;
 
