@@ -3,7 +3,7 @@
 // same statement; "重排" of those rows against std::stable_sort and a ranking loop over plain
 // values.
 
-#include "../ratioprint.h"
+#include "../ratioreporter.h"
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
 #include "ResultRanking.h"
@@ -23,8 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
 #include <vector>
 
 using kvl::plugin::G_ComIF;
@@ -52,36 +50,6 @@ void plainRerank(const std::vector<double> &values, std::vector<int> &places)
     for (const Row &r : rows)
         places[std::size_t(r.index)] = resultq::withoutValidResult(r.value) ? 9999 : next++;
 }
-
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nbench_resultq ratios:\n");
-        ratio("确定 / mariadb client", "FormConfirm100000", "MariadbClient100000", 1.5);
-        ratio("重排 / stable_sort", "FormRerank100000", "StableSortRank100000", 3.0);
-    }
-
-private:
-    void ratio(const char *label, const std::string &name, const std::string &base, double limit)
-    {
-        if (!m_times.count(name) || !m_times.count(base) || m_times[base] <= 0)
-            return;
-        kvlbench::printRatio(label, m_times[name] / m_times[base], limit);
-    }
-
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 
@@ -185,7 +153,10 @@ int main(int argc, char **argv)
             ->UseRealTime()
             ->MinTime(2.0);
 
-        RatioReporter reporter;
+        kvlbench::RatioReporter reporter(
+            "bench_resultq",
+            {{"确定 / mariadb client", "FormConfirm100000", "MariadbClient100000", 1.5},
+             {"重排 / stable_sort", "FormRerank100000", "StableSortRank100000", 3.0}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
     }

@@ -818,7 +818,7 @@ void DataSet::setVisibleIntegers(int column, const std::vector<qint64> &values)
                                .arg(f.name));
     detail::ColumnStore &store = d->columns[size_t(column)];
     for (size_t i = 0; i < values.size(); ++i)
-        store.setTyped(d->visible[i], QVariant::fromValue<qlonglong>(values[i]));
+        store.setInt(d->visible[i], values[i]);
     d->emitReset();
 }
 
