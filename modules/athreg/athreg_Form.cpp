@@ -558,17 +558,18 @@ void Tathreg_FM::commitPendingEdits()
 void Tathreg_FM::ydy_dwjbxb_ComboBoxPropertiesEditValueChanged()
 {
     commitPendingEdits();
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
 }
 
 void Tathreg_FM::ydy_qd_ButtonClick()
 {
-    // Unsaved edits are offered for saving before the lists close, never dropped silently.
+    // Unsaved edits are offered for saving before the lists close, never dropped silently;
+    // a save that fails leaves the form as it is, every typed value and mark kept.
     commitPendingEdits();
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
     const QString level = ydy_jb_ComboBox->currentText().trimmed();
     const QString sex = ydy_xb_ComboBox->currentText().trimmed();
@@ -607,6 +608,7 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     FillSqlParams(5);
     S_SQL = athreg::GetAthleteListSql(1, SQLStrs);
     m_busy = true;
+    m_newAthletes.clear();
     G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
     m_busy = false;
     if (ClientDataSet1->recordCount() > 0) {
@@ -685,8 +687,8 @@ QString Tathreg_FM::searchCondition() const
 void Tathreg_FM::ydy_cz_ButtonClick()
 {
     commitPendingEdits();
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
     closeList(ClientDataSet4);
     G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(2, {})), ClientDataSet4);
@@ -702,6 +704,7 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     FillSqlParams(4);
     S_SQL = athreg::GetAthleteListSql(2, SQLStrs);
     m_busy = true;
+    m_newAthletes.clear();
     G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
     m_busy = false;
     if (ClientDataSet1->recordCount() == 0) {
@@ -737,6 +740,7 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     I_RCID = target;
     m_busy = true;
     closeList(ClientDataSet2);
+    m_newEntries.clear();
     G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(3, QString::number(I_YDYID))), ClientDataSet2);
     ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = false;

@@ -17,6 +17,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 
@@ -398,13 +399,14 @@ void AthregForm::addNumbersFromTheRange()
     }
     QCOMPARE(numbers, expected);
     QCOMPARE(m_dialogs->texts().value(0), message);
-    // Each added athlete is in the database at once, with its short row.
-    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(expected.size()));
+    // An added athlete lives in the form until it is saved: nothing is on the server yet.
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
     QVERIFY(m_form->If_bc_ydy == !expected.isEmpty());
-    // Saving the nameless new athletes removes them again.
+    // Saving nameless new athletes drops them from the list and writes nothing.
     m_form->ydy_bc_Button->click();
     QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+    QCOMPARE(m_form->ChDataSet1->recordCount(), 0);
 }
 
 // A fresh form whose first free candidates are held by the athletes it lists: those are
@@ -427,7 +429,7 @@ void AthregForm::addSkipsNumbersOfListedAthletes()
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
     QCOMPARE(fresh->ClientDataSet1->recordCount(), 3);
     QVERIFY(fresh->ClientDataSet1->locate(QStringLiteral("FC_YDY_ID"), QStringLiteral("0103")));
-    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(3));
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(2));
     fresh->If_bc_ydy = fresh->If_bc_xm = false;
     delete fresh;
 }
@@ -836,7 +838,7 @@ void AthregForm::search()
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0012"), QStringLiteral("O''Neil")) + ";" +
                      athleteRow(2, Unit, QStringLiteral("0013"), QStringLiteral("李四"), 0) + ";" +
                      athleteRow(3, Unit, QStringLiteral("0014"), QStringLiteral("乙"), 1, 22) +
-                     ";" + athleteRow(4, OtherUnit, QStringLiteral("0012"), QStringLiteral("外")) +
+                     ";" + athleteRow(4, OtherUnit, QStringLiteral("0016"), QStringLiteral("外")) +
                      ";" + entryRow(90, 2, 1001, QStringLiteral("100米")));
     m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText(level));
     m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText(sex));
@@ -1214,27 +1216,30 @@ void AthregForm::lostConnectionAddsNothing_data()
     QTest::newRow("registration") << true << "无法取得新的记录编号，项目未添加。";
 }
 
-// With the server gone the id service gives 0: nothing is added, neither in the lists nor in
-// the database, and the user is told.
+// With the server out of reach (the connection dropped and a new one refused) the id service
+// gives 0: nothing is added, neither in the lists nor in the database, and the user is told.
 void AthregForm::lostConnectionAddsNothing()
 {
     QFETCH(bool, entry);
     QFETCH(QString, message);
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
     setSetting(102026, QStringLiteral("0"));
+    // Through a relay that then stops: the connection drops and a new one is refused.
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    const auto connectTo = [this](int port) {
+        kvl::uniState().connection.reset();
+        return kvl::ConnectUni(G_UniDataIF.get(),
+                               {m_settings.host, m_settings.user, m_settings.password,
+                                m_settings.database, QString::number(port)});
+    };
+    // Whatever happens below, later cases get a working connection again.
+    const auto reconnect = qScopeGuard([this, connectTo] { connectTo(m_settings.port); });
+    QVERIFY(connectTo(relay.port()));
     m_form->shown();
     confirm();
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
-    kvl::DataSet ids;
-    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
-    const qint64 connection = ids.field(QStringLiteral("id")).asInt64();
-    // Whatever happens below, later cases get a working connection again.
-    const auto reconnect = qScopeGuard([this] {
-        kvl::uniState().connection.reset();
-        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                            m_settings.database, QString::number(m_settings.port)});
-    });
-    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connection));
+    relay.stop();
     m_dialogs->clear();
     if (entry)
         m_form->yxm_tj_Button->click();
