@@ -397,12 +397,14 @@ CREATE TABLE IF NOT EXISTS kvl_hwryb (
     KEY ix_hwryb_unit (FN_KVL_ID, FN_XMLB_ID, FN_DW_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Chat presence: one row per station on line, its id the IPv4 address without dots.
+-- Chat presence: one row per station on line, its id the IPv4 address without dots. Two
+-- addresses can run together to one id (127.0.1.11, 127.0.11.1), so the address is part of the
+-- key: both stations can be on line. Existing databases: db/migrate-mesuser-key.sql.
 CREATE TABLE IF NOT EXISTS kvl_mesuser (
     FN_ID BIGINT NOT NULL,
     FC_Group VARCHAR(100) NULL,
     FC_Name VARCHAR(100) NULL,
-    FC_IP VARCHAR(45) NULL,
+    FC_IP VARCHAR(45) NOT NULL DEFAULT '',
     FN_Port INT NULL,
-    PRIMARY KEY (FN_ID)
+    PRIMARY KEY (FN_ID, FC_IP)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
