@@ -21,13 +21,13 @@ struct RatioLine
     double limit = 0; // 0: no target
 };
 
-// The usual table, then "<title> ratios:" and one line per ratio, from the real times of the
-// benchmarks' iteration runs in this same run.
+// The usual table, then "<title> ratios:" (or "<title> ratios (<note>):") and one line per
+// ratio, from the real times of the benchmarks' iteration runs in this same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    RatioReporter(std::string title, std::vector<RatioLine> lines)
-        : m_title(std::move(title)), m_lines(std::move(lines))
+    RatioReporter(std::string title, std::vector<RatioLine> lines, std::string note = {})
+        : m_title(std::move(title)), m_lines(std::move(lines)), m_note(std::move(note))
     {}
 
     void ReportRuns(const std::vector<Run> &runs) override
@@ -41,7 +41,10 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%s ratios:\n", m_title.c_str());
+        if (m_note.empty())
+            std::printf("\n%s ratios:\n", m_title.c_str());
+        else
+            std::printf("\n%s ratios (%s):\n", m_title.c_str(), m_note.c_str());
         for (const RatioLine &line : m_lines) {
             const auto measure = m_times.find(line.measure);
             const auto baseline = m_times.find(line.baseline);
@@ -53,6 +56,7 @@ public:
 private:
     std::string m_title;
     std::vector<RatioLine> m_lines;
+    std::string m_note;
     std::map<std::string, double> m_times;
 };
 

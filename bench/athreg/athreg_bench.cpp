@@ -3,27 +3,23 @@
 // GetDATA of the same rows.
 
 #include "AthleteSql.h"
-#include "CommonInterfaceRealization.h"
+#include "CommonInterface.h"
 #include "F_Common.h"
-#include "UniIterfaceRealization.h"
+#include "UniIterface.h"
 #include "athreg_Form.h"
-#include "benchserver.h"
 #include "choicecombobox.h"
 #include "dataset.h"
-#include "dialogs.h"
+#include "formbench.h"
 #include "lookupcombobox.h"
-#include "unistate.h"
+#include "mariadbclient.h"
+#include "markrows.h"
+#include "utf16text.h"
 
-#include <QApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
-using kvl::plugin::G_ComIF;
+using kvl::u16;
 using kvl::plugin::G_UniDataIF;
 
 namespace {
@@ -31,11 +27,6 @@ namespace {
 constexpr int SaveRows = 1000;
 constexpr int LoadRows = 5000;
 constexpr qint64 Meet = 9001;
-
-const char16_t *u16(const QString &s)
-{
-    return reinterpret_cast<const char16_t *>(s.utf16());
-}
 
 bool run(const QString &sql)
 {
@@ -92,15 +83,7 @@ void confirm(Tathreg_FM &form, const QString &level)
 
 void markAll(Tathreg_FM &form)
 {
-    kvl::DataSet *ds = form.ClientDataSet1;
-    ds->disableControls();
-    for (ds->first(); !ds->eof(); ds->next()) {
-        ds->edit();
-        ds->field(QStringLiteral("gridmark")).setValue(1);
-        ds->post();
-    }
-    ds->first();
-    ds->enableControls();
+    markAllRows(*form.ClientDataSet1);
     form.If_bc_ydy = true;
 }
 
@@ -121,49 +104,23 @@ QByteArray saveScript(Tathreg_FM &form)
     return script;
 }
 
-bool runClient(const kvl::MySqlParams &p, const QString &file)
-{
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password);
-    client.setProcessEnvironment(env);
-    client.setStandardInputFile(file);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                  QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-h"), p.server,
-                  QStringLiteral("-P"), p.port, QStringLiteral("-u"), p.user, p.database});
-    return client.waitForFinished(120000) && client.exitCode() == 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    // No box may wait for a click: the skin package is missing here.
-    kvl::ScriptedDialogs dialogs;
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_athreg: the private server did not start\n");
-        return 1;
-    }
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_ComIF->SetKVLID(Meet);
-    G_ComIF->SetBSXMLB(1);
-    G_ComIF->SetBHSize(4);
-    G_ComIF->SetCSDWID(7);
-    G_ComIF->SetCSDWBH(1);
-    G_ComIF->SetUserRole(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params()) || !loadMeet()) {
-        std::fprintf(stderr, "bench_athreg: the meet could not be written\n");
-        return 1;
-    }
+    FormBench bench(argc, argv, "bench_athreg");
+    if (!bench.running())
+        return bench.fail("the private server did not start");
+    const bool signedOn = bench.signOn([](kvl::ComIF &com) {
+        com.SetKVLID(Meet);
+        com.SetBSXMLB(1);
+        com.SetBHSize(4);
+        com.SetCSDWID(7);
+        com.SetCSDWBH(1);
+        com.SetUserRole(1);
+    });
+    if (!signedOn || !loadMeet())
+        return bench.fail("the meet could not be written");
     {
         QWidget page;
         page.resize(1100, 700);
@@ -196,7 +153,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("MariadbClientSave1000",
                                      [&](benchmark::State &state) {
                                          for (auto _ : state)
-                                             if (!runClient(server.params(), file.fileName()))
+                                             if (!runMariadbClient(bench.params(), file.fileName()))
                                                  state.SkipWithError("the client failed");
                                          state.counters["rows"] = SaveRows;
                                      })
@@ -234,8 +191,5 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     return 0;
 }

@@ -7,14 +7,12 @@
 #include "UM_Common.h"
 #include "U_UDP_ChatRoom.h"
 #include "UniIterfaceRealization.h"
-#include "benchserver.h"
 #include "chatdatagram.h"
-#include "dialogs.h"
+#include "formbench.h"
 #include "ratioprint.h"
 #include "unistate.h"
 #include "utf16text.h"
 
-#include <QApplication>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
@@ -79,25 +77,16 @@ bool receiveAll(std::vector<std::unique_ptr<QUdpSocket>> &stations)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("KVL_LOCAL_IP", "127.0.0.1");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    kvl::ScriptedDialogs dialogs;
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_chat: the private server did not start\n");
-        return 1;
-    }
+    FormBench bench(argc, argv, "bench_chat");
+    if (!bench.running())
+        return bench.fail("the private server did not start");
     kvl::G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
     kvl::G_ComIF->Setstring(u"江城市第一中学", 6);
     kvl::G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
     kvl::uniState().com = kvl::G_ComIF.get();
-    if (!kvl::ConnectUni(kvl::G_UniDataIF.get(), server.params()) || !loadStations()) {
-        std::fprintf(stderr, "bench_chat: the stations could not be written\n");
-        return 1;
-    }
+    if (!kvl::ConnectUni(kvl::G_UniDataIF.get(), bench.params()) || !loadStations())
+        return bench.fail("the stations could not be written");
     std::vector<std::unique_ptr<QUdpSocket>> stations;
     for (int i = 0; i < Stations; ++i) {
         stations.push_back(std::make_unique<QUdpSocket>());
@@ -112,10 +101,8 @@ int main(int argc, char **argv)
         room.EnterRoom();
         auto *input = room.findChild<QPlainTextEdit *>(QStringLiteral("MXX_cxMemo2"));
         auto *groupSend = room.findChild<QPushButton *>(QStringLiteral("MXX_QFButton"));
-        if (!room.chatOn() || !input || !groupSend) {
-            std::fprintf(stderr, "bench_chat: the chat room did not start\n");
-            return 1;
-        }
+        if (!room.chatOn() || !input || !groupSend)
+            return bench.fail("the chat room did not start");
 
         benchmark::RegisterBenchmark("GroupSend200",
                                      [&](benchmark::State &state) {

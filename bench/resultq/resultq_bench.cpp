@@ -3,26 +3,22 @@
 // same statement; "重排" of those rows against std::stable_sort and a ranking loop over plain
 // values.
 
-#include "../ratioreporter.h"
-#include "CommonInterfaceRealization.h"
+#include "CommonInterface.h"
 #include "F_Common.h"
 #include "ResultRanking.h"
-#include "UniIterfaceRealization.h"
-#include "benchserver.h"
 #include "dataset.h"
-#include "dialogs.h"
+#include "formbench.h"
 #include "mariadbclient.h"
+#include "mysqlconnection.h"
+#include "ratioreporter.h"
 #include "resultq_Form.h"
 #include "resultsdata.h"
-#include "unistate.h"
 
-#include <QApplication>
 #include <QCheckBox>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using kvl::plugin::G_ComIF;
@@ -55,30 +51,19 @@ void plainRerank(const std::vector<double> &values, std::vector<int> &places)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    kvl::ScriptedDialogs dialogs; // no box may wait for a click
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_resultq: the private server did not start\n");
-        return 1;
-    }
+    FormBench bench(argc, argv, "bench_resultq");
+    QApplication &app = bench.app();
+    if (!bench.running())
+        return bench.fail("the private server did not start");
     kvl::MySqlConnection raw;
-    if (!raw.open(server.params()) || !writeResults(raw, ResultRows)) {
-        std::fprintf(stderr, "bench_resultq: %s\n", qPrintable(raw.lastError()));
-        return 1;
-    }
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_ComIF->SetKVLID(1);
-    G_ComIF->SetBSXMLB(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params())) {
-        std::fprintf(stderr, "bench_resultq: the service did not connect\n");
-        return 1;
-    }
+    if (!raw.open(bench.params()) || !writeResults(raw, ResultRows))
+        return bench.fail(qPrintable(raw.lastError()));
+    const bool signedOn = bench.signOn([](kvl::ComIF &com) {
+        com.SetKVLID(1);
+        com.SetBSXMLB(1);
+    });
+    if (!signedOn)
+        return bench.fail("the service did not connect");
     {
         QWidget page;
         page.resize(1400, 800);
@@ -88,9 +73,10 @@ int main(int argc, char **argv)
         form->shown();
         form->qd_ButtonClick();
         if (form->ClientDataSet5->recordCount() != ResultRows) {
-            std::fprintf(stderr, "bench_resultq: the form listed %d rows\n",
-                         form->ClientDataSet5->recordCount());
-            return 1;
+            const QByteArray listed = QByteArrayLiteral("the form listed ") +
+                                      QByteArray::number(form->ClientDataSet5->recordCount()) +
+                                      QByteArrayLiteral(" rows");
+            return bench.fail(listed.constData());
         }
         const QString sql = form->S_SQL;
         std::vector<double> values;
@@ -114,7 +100,7 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("MariadbClient100000",
                                      [&](benchmark::State &state) {
                                          for (auto _ : state)
-                                             if (!runMariadbQuery(server.params(), sql))
+                                             if (!runMariadbQuery(bench.params(), sql))
                                                  state.SkipWithError("the client failed");
                                          state.counters["rows"] = ResultRows;
                                      })
@@ -160,8 +146,5 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
     }
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     return 0;
 }

@@ -6,11 +6,12 @@
 //   bench_stations                  the whole run (server, one station alone, then the load)
 //   bench_stations --station U K N  one station (run by the above): unit U, station K, N adds
 
-#include "CommonInterfaceRealization.h"
+#include "CommonInterface.h"
 #include "F_Common.h"
-#include "UniIterfaceRealization.h"
+#include "UniIterface.h"
 #include "athreg_Form.h"
 #include "benchserver.h"
+#include "benchservices.h"
 #include "choicecombobox.h"
 #include "dataset.h"
 #include "dialogs.h"
@@ -19,7 +20,7 @@
 #include "gridview.h"
 #include "lookupcombobox.h"
 #include "ratioprint.h"
-#include "unistate.h"
+#include "utf16text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +30,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-using kvl::plugin::G_ComIF;
+using kvl::u16;
 using kvl::plugin::G_UniDataIF;
 
 namespace {
@@ -48,11 +48,6 @@ constexpr int DeleteEvery = 5;   // every fifth added athlete is deleted again
 constexpr int LoadStations = 20; // station processes under load
 constexpr int SharedUnit = 19;   // the unit of the last two of them
 constexpr int AloneUnit = 30;    // the unit of the baseline run
-
-const char16_t *u16(const QString &s)
-{
-    return reinterpret_cast<const char16_t *>(s.utf16());
-}
 
 int unitRangeStart(int unit)
 {
@@ -142,18 +137,18 @@ int runStation(int unit, int station, int adds)
                                   env.value(QStringLiteral("KVL_BENCH_PASSWORD")),
                                   env.value(QStringLiteral("KVL_BENCH_DATABASE")),
                                   env.value(QStringLiteral("KVL_BENCH_PORT"))};
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_ComIF->SetKVLID(Meet);
-    G_ComIF->SetBSXMLB(1);
-    G_ComIF->SetBHSize(4);
-    G_ComIF->SetCSDWID(unit);
-    G_ComIF->SetCSDWBH(unit);
-    G_ComIF->SetCSDWBHB(unitRangeStart(unit));
-    G_ComIF->SetCSDWBHE(unitRangeStart(unit) + 998);
-    G_ComIF->SetUserRole(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), params)) {
+    BenchServices services;
+    const bool connected = services.connect(params, [unit](kvl::ComIF &com) {
+        com.SetKVLID(Meet);
+        com.SetBSXMLB(1);
+        com.SetBHSize(4);
+        com.SetCSDWID(unit);
+        com.SetCSDWBH(unit);
+        com.SetCSDWBHB(unitRangeStart(unit));
+        com.SetCSDWBHE(unitRangeStart(unit) + 998);
+        com.SetUserRole(1);
+    });
+    if (!connected) {
         std::fprintf(stderr, "station %d: no connection\n", station);
         return 1;
     }
@@ -197,9 +192,6 @@ int runStation(int unit, int station, int adds)
         form->If_bc_ydy = form->If_bc_xm = false; // all saved above; nothing to offer
     }
     const double seconds = clock.elapsed() / 1000.0;
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     QJsonObject out{{QStringLiteral("station"), station},
                     {QStringLiteral("seconds"), seconds},
                     {QStringLiteral("failed"), t.failedSaves},
@@ -347,18 +339,11 @@ int runAll(int argc, char **argv)
         std::fprintf(stderr, "bench_stations: the private server did not start\n");
         return 1;
     }
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params()) || !loadMeet()) {
+    BenchServices services;
+    if (!services.connect(server.params()) || !loadMeet()) {
         std::fprintf(stderr, "bench_stations: the meet could not be written\n");
         return 1;
     }
-    const auto release = qScopeGuard([] {
-        G_UniDataIF->UniFree();
-        kvl::uniState().com = nullptr;
-        kvl::plugin::releaseServices();
-    });
     double aloneWall = 0, loadWall = 0;
     std::vector<StationRun> alone, load;
     QList<int> units;

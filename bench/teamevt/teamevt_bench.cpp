@@ -1,26 +1,21 @@
 // Saving 500 marked team rows through the form against the mariadb client running the same
 // statements from a file in one transaction, in the same run; the ratio is printed at the end.
 
-#include "CommonInterfaceRealization.h"
+#include "CommonInterface.h"
 #include "F_Common.h"
 #include "TeamSql.h"
-#include "UniIterfaceRealization.h"
-#include "benchserver.h"
+#include "UniIterface.h"
 #include "dataset.h"
-#include "dialogs.h"
+#include "formbench.h"
 #include "mariadbclient.h"
-#include "ratioprint.h"
+#include "markrows.h"
+#include "ratioreporter.h"
 #include "teamevt_Form.h"
-#include "unistate.h"
 #include "utf16text.h"
 
-#include <QApplication>
 #include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -68,15 +63,7 @@ bool loadMeet()
 
 void markAll(Tteamevt_FM &form)
 {
-    kvl::DataSet *ds = form.TTXM_DS;
-    ds->disableControls();
-    for (ds->first(); !ds->eof(); ds->next()) {
-        ds->edit();
-        ds->field(QStringLiteral("gridmark")).setValue(1);
-        ds->post();
-    }
-    ds->first();
-    ds->enableControls();
+    markAllRows(*form.TTXM_DS);
     form.If_data_change = true;
 }
 
@@ -96,70 +83,30 @@ QByteArray saveScript(Tteamevt_FM &form)
     return script;
 }
 
-// The usual table, then the form's save as a ratio to the client's.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double form = m_times["FormSave500"];
-        const double client = m_times["MariadbClientSave500"];
-        if (form <= 0 || client <= 0)
-            return;
-        std::printf("\nbench_teamevt ratios:\n");
-        kvlbench::printRatio("form save / client", form / client, 1.5);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    // No box may wait for a click: the skin package is missing here.
-    kvl::ScriptedDialogs dialogs;
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_teamevt: the private server did not start\n");
-        return 1;
-    }
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_ComIF->SetKVLID(Meet);
-    G_ComIF->SetBSXMLB(1);
-    G_ComIF->SetCSDWID(Unit);
-    G_ComIF->SetCSDWBH(1);
-    G_ComIF->SetUserRole(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params()) || !loadMeet()) {
-        std::fprintf(stderr, "bench_teamevt: the meet could not be written\n");
-        return 1;
-    }
+    FormBench bench(argc, argv, "bench_teamevt");
+    if (!bench.running())
+        return bench.fail("the private server did not start");
+    const bool signedOn = bench.signOn([](kvl::ComIF &com) {
+        com.SetKVLID(Meet);
+        com.SetBSXMLB(1);
+        com.SetCSDWID(Unit);
+        com.SetCSDWBH(1);
+        com.SetUserRole(1);
+    });
+    if (!signedOn || !loadMeet())
+        return bench.fail("the meet could not be written");
     {
         QWidget page;
         page.resize(1100, 700);
         auto *form = new Tteamevt_FM(&page);
         form->create();
         form->shown();
-        if (form->TTXM_DS->recordCount() != SaveRows) {
-            std::fprintf(stderr, "bench_teamevt: the team list did not load\n");
-            return 1;
-        }
+        if (form->TTXM_DS->recordCount() != SaveRows)
+            return bench.fail("the team list did not load");
 
         QTemporaryFile file;
         file.open();
@@ -181,25 +128,22 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(3.0);
-        benchmark::RegisterBenchmark(
-            "MariadbClientSave500",
-            [&](benchmark::State &state) {
-                for (auto _ : state)
-                    if (!runMariadbClient(server.params(), file.fileName()))
-                        state.SkipWithError("the client failed");
-                state.counters["rows"] = SaveRows;
-            })
+        benchmark::RegisterBenchmark("MariadbClientSave500",
+                                     [&](benchmark::State &state) {
+                                         for (auto _ : state)
+                                             if (!runMariadbClient(bench.params(), file.fileName()))
+                                                 state.SkipWithError("the client failed");
+                                         state.counters["rows"] = SaveRows;
+                                     })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(3.0);
 
-        RatioReporter reporter;
+        kvlbench::RatioReporter reporter(
+            "bench_teamevt", {{"form save / client", "FormSave500", "MariadbClientSave500", 1.5}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         form->If_data_change = false;
     }
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     return 0;
 }

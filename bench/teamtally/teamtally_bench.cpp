@@ -1,28 +1,25 @@
 // Switching the tally form to each of its four tables over 5,000 units in 10 tally groups,
 // against GetDATA of the same statements into a bare dataset, in the same run.
 
-#include "CommonInterfaceRealization.h"
+#include "CommonInterface.h"
 #include "F_Common.h"
 #include "TallySql.h"
-#include "UniIterfaceRealization.h"
-#include "benchserver.h"
+#include "UniIterface.h"
 #include "dataset.h"
-#include "dialogs.h"
-#include "ratioprint.h"
+#include "formbench.h"
+#include "ratioreporter.h"
 #include "teamtally_Form.h"
-#include "unistate.h"
+#include "utf16text.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
-using kvl::plugin::G_ComIF;
+using kvl::u16;
 using kvl::plugin::G_UniDataIF;
 
 namespace {
@@ -31,11 +28,6 @@ constexpr int Units = 5000;
 constexpr int Groups = 10;
 constexpr int DetailRows = 8; // events of each table-3 row
 constexpr qint64 Meet = 9001;
-
-const char16_t *u16(const QString &s)
-{
-    return reinterpret_cast<const char16_t *>(s.utf16());
-}
 
 bool run(const QString &sql)
 {
@@ -180,61 +172,29 @@ QStringList statementsOf(int item, const Tteamtally_FM &form)
 
 const char *const TableNames[] = {"Table1", "Table2", "Table3", "Medals"};
 
-// After the usual table: each switch as a ratio to GetDATA of its statements.
-class RatioReporter : public benchmark::ConsoleReporter
+// Each switch as a ratio to GetDATA of its statements.
+std::vector<kvlbench::RatioLine> switchRatios()
 {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nbench_teamtally ratios (switch / GetDATA of the same statements):\n");
-        for (const char *table : TableNames) {
-            const std::string name = table;
-            const auto sw = m_times.find("Switch" + name);
-            const auto base = m_times.find("GetDATA" + name);
-            if (sw == m_times.end() || base == m_times.end() || base->second <= 0)
-                continue;
-            kvlbench::printRatio(table, sw->second / base->second, 1.5);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+    std::vector<kvlbench::RatioLine> lines;
+    for (const char *table : TableNames)
+        lines.push_back(
+            {table, std::string("Switch") + table, std::string("GetDATA") + table, 1.5});
+    return lines;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    // No box may wait for a click: the skin package is missing here.
-    kvl::ScriptedDialogs dialogs;
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_teamtally: the private server did not start\n");
-        return 1;
-    }
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
-    G_ComIF->SetKVLID(Meet);
-    G_ComIF->SetBSXMLB(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    if (!kvl::ConnectUni(G_UniDataIF.get(), server.params()) || !loadMeet()) {
-        std::fprintf(stderr, "bench_teamtally: the tallies could not be written\n");
-        return 1;
-    }
+    FormBench bench(argc, argv, "bench_teamtally");
+    if (!bench.running())
+        return bench.fail("the private server did not start");
+    const bool signedOn = bench.signOn([](kvl::ComIF &com) {
+        com.SetKVLID(Meet);
+        com.SetBSXMLB(1);
+    });
+    if (!signedOn || !loadMeet())
+        return bench.fail("the tallies could not be written");
     {
         QWidget page;
         page.resize(1400, 800);
@@ -283,12 +243,10 @@ int main(int argc, char **argv)
                 ->UseRealTime()
                 ->MinTime(2.0);
         }
-        RatioReporter reporter;
+        kvlbench::RatioReporter reporter("bench_teamtally", switchRatios(),
+                                         "switch / GetDATA of the same statements");
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
     }
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
     return 0;
 }

@@ -2,15 +2,14 @@
 // mariadb client (--batch --quick into /dev/null) and by a bare Connector/C fetch loop; and
 // GetDATA of a plain SELECT * over 120,000 rows of 20 columns against the bare loop.
 
-#include "../ratioprint.h"
 #include "UniIterfaceRealization.h"
 #include "benchserver.h"
 #include "dataset.h"
+#include "mariadbclient.h"
+#include "ratioprint.h"
 #include "resultsdata.h"
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -72,21 +71,6 @@ size_t storedResultBytes(kvl::MySqlConnection &conn, const QByteArray &sql)
     if (res)
         mysql_free_result(res);
     return bytes;
-}
-
-bool runClient(const kvl::MySqlParams &p, const QString &sql)
-{
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MYSQL_PWD"), p.password); // not on the command line
-    client.setProcessEnvironment(env);
-    client.setStandardOutputFile(QProcess::nullDevice());
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
-                  QStringLiteral("--quick"), QStringLiteral("--default-character-set=utf8mb4"),
-                  QStringLiteral("-h"), p.server, QStringLiteral("-P"), p.port,
-                  QStringLiteral("-u"), p.user, p.database, QStringLiteral("-e"), sql});
-    return client.waitForFinished(120000) && client.exitCode() == 0;
 }
 
 // Prints GetDATA against its baselines after the usual table: times as ratios to the raw
@@ -219,7 +203,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("MariadbClient",
                                  [&](benchmark::State &state) {
                                      for (auto _ : state) {
-                                         if (!runClient(server.params(), sql))
+                                         if (!runMariadbQuery(server.params(), sql))
                                              state.SkipWithError("the mariadb client failed");
                                      }
                                      state.counters["rows"] = ResultRows;
