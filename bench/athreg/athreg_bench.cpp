@@ -11,11 +11,9 @@
 #include "dataset.h"
 #include "formbench.h"
 #include "lookupcombobox.h"
-#include "mariadbclient.h"
 #include "markrows.h"
+#include "savebench.h"
 #include "utf16text.h"
-
-#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -128,38 +126,16 @@ int main(int argc, char **argv)
         form->create();
         form->shown();
 
-        QTemporaryFile file;
-        file.open();
         confirm(*form, QStringLiteral("save"));
-        file.write(saveScript(*form));
-        file.close();
-
-        benchmark::RegisterBenchmark("FormSave1000",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state) {
-                                             state.PauseTiming();
-                                             confirm(*form, QStringLiteral("save"));
-                                             markAll(*form);
-                                             state.ResumeTiming();
-                                             form->ydy_bc_ButtonClick();
-                                             if (form->If_bc_ydy)
-                                                 state.SkipWithError("the save failed");
-                                         }
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
-        benchmark::RegisterBenchmark("MariadbClientSave1000",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             if (!runMariadbClient(bench.params(), file.fileName()))
-                                                 state.SkipWithError("the client failed");
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
+        const SaveBenchmarks saves(bench.params(), SaveRows, saveScript(*form),
+                                   {[&] {
+                                        confirm(*form, QStringLiteral("save"));
+                                        markAll(*form);
+                                    },
+                                    [&] {
+                                        form->ydy_bc_ButtonClick();
+                                        return !form->If_bc_ydy;
+                                    }});
         benchmark::RegisterBenchmark("FormLoad5000",
                                      [&](benchmark::State &state) {
                                          for (auto _ : state) {

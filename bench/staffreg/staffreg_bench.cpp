@@ -8,12 +8,10 @@
 #include "UniIterface.h"
 #include "dataset.h"
 #include "formbench.h"
-#include "mariadbclient.h"
 #include "markrows.h"
 #include "ratioreporter.h"
+#include "savebench.h"
 #include "utf16text.h"
-
-#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -93,39 +91,15 @@ int main(int argc, char **argv)
         if (form->CS_tDataSet->recordCount() != SaveRows)
             return bench.fail("the list did not load");
 
-        QTemporaryFile file;
-        file.open();
-        file.write(saveScript(*form));
-        file.close();
+        const SaveBenchmarks saves(bench.params(), SaveRows, saveScript(*form),
+                                   {[&] { markAll(*form); },
+                                    [&] {
+                                        form->hw_bc_cxButtonClick();
+                                        return !form->if_data_change;
+                                    }});
 
-        benchmark::RegisterBenchmark("FormSave1000",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state) {
-                                             state.PauseTiming();
-                                             markAll(*form);
-                                             state.ResumeTiming();
-                                             form->hw_bc_cxButtonClick();
-                                             if (form->if_data_change)
-                                                 state.SkipWithError("the save failed");
-                                         }
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
-        benchmark::RegisterBenchmark("MariadbClientSave1000",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             if (!runMariadbClient(bench.params(), file.fileName()))
-                                                 state.SkipWithError("the client failed");
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
-
-        kvlbench::RatioReporter reporter("bench_staffreg", {{"form save / client", "FormSave1000",
-                                                             "MariadbClientSave1000", 1.5}});
+        kvlbench::RatioReporter reporter(
+            "bench_staffreg", {{"form save / client", saves.formName(), saves.clientName(), 1.5}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         form->if_data_change = false;

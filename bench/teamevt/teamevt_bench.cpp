@@ -7,13 +7,11 @@
 #include "UniIterface.h"
 #include "dataset.h"
 #include "formbench.h"
-#include "mariadbclient.h"
 #include "markrows.h"
 #include "ratioreporter.h"
+#include "savebench.h"
 #include "teamevt_Form.h"
 #include "utf16text.h"
-
-#include <QTemporaryFile>
 
 #include <benchmark/benchmark.h>
 
@@ -108,39 +106,15 @@ int main(int argc, char **argv)
         if (form->TTXM_DS->recordCount() != SaveRows)
             return bench.fail("the team list did not load");
 
-        QTemporaryFile file;
-        file.open();
-        file.write(saveScript(*form));
-        file.close();
-
-        benchmark::RegisterBenchmark("FormSave500",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state) {
-                                             state.PauseTiming();
-                                             markAll(*form);
-                                             state.ResumeTiming();
-                                             form->ttxm_bc_ButtonClick();
-                                             if (form->If_data_change)
-                                                 state.SkipWithError("the save failed");
-                                         }
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
-        benchmark::RegisterBenchmark("MariadbClientSave500",
-                                     [&](benchmark::State &state) {
-                                         for (auto _ : state)
-                                             if (!runMariadbClient(bench.params(), file.fileName()))
-                                                 state.SkipWithError("the client failed");
-                                         state.counters["rows"] = SaveRows;
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(3.0);
+        const SaveBenchmarks saves(bench.params(), SaveRows, saveScript(*form),
+                                   {[&] { markAll(*form); },
+                                    [&] {
+                                        form->ttxm_bc_ButtonClick();
+                                        return !form->If_data_change;
+                                    }});
 
         kvlbench::RatioReporter reporter(
-            "bench_teamevt", {{"form save / client", "FormSave500", "MariadbClientSave500", 1.5}});
+            "bench_teamevt", {{"form save / client", saves.formName(), saves.clientName(), 1.5}});
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         form->If_data_change = false;
