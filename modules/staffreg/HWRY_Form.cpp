@@ -2,6 +2,7 @@
 
 #include "DataRead.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "SkinFont.h"
 #include "StaffSql.h"
 #include "datagrid.h"
@@ -25,29 +26,18 @@ using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
+using kvl::plugin::makeFormStyle;
+using kvl::plugin::namedButton;
+using kvl::plugin::namedDataSet;
+using kvl::plugin::namedDataSource;
+using kvl::plugin::namedLabel;
 
 THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("HWRY_FM"));
-    CS_tDataSet = new kvl::DataSet(this);
-    CS_tDataSet->setObjectName(QStringLiteral("CS_tDataSet"));
-    CS_Source = new kvl::DataSource(QStringLiteral("CS_Source"), this);
-    CS_Source->setDataSet(CS_tDataSet);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    CS_tDataSet = namedDataSet(this, "CS_tDataSet");
+    CS_Source = namedDataSource(this, "CS_Source", CS_tDataSet);
+    makeFormStyle(this, FM_Style, SkinController);
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
     buildGrid();
@@ -62,12 +52,11 @@ void THWRY_FM::buildTopBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("topBar"));
     auto *row = new QHBoxLayout(bar);
-    cxLabel_dw = new QLabel(QStringLiteral("参赛单位"), bar);
-    cxLabel_dw->setObjectName(QStringLiteral("cxLabel_dw"));
-    hw_tj_cxButton = button(bar, "hw_tj_cxButton", QStringLiteral("添加"));
-    hw_sc_cxButton = button(bar, "hw_sc_cxButton", QStringLiteral("删除"));
-    hw_bc_cxButton = button(bar, "hw_bc_cxButton", QStringLiteral("保存"));
-    hw_yl_cxButton = button(bar, "hw_yl_cxButton", QStringLiteral("预览"));
+    cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("参赛单位"));
+    hw_tj_cxButton = namedButton(bar, "hw_tj_cxButton", QStringLiteral("添加"));
+    hw_sc_cxButton = namedButton(bar, "hw_sc_cxButton", QStringLiteral("删除"));
+    hw_bc_cxButton = namedButton(bar, "hw_bc_cxButton", QStringLiteral("保存"));
+    hw_yl_cxButton = namedButton(bar, "hw_yl_cxButton", QStringLiteral("预览"));
     PBar = new QProgressBar(bar);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);

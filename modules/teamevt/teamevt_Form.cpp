@@ -3,6 +3,7 @@
 #include "DataRead.h"
 #include "DictSetting.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "SkinFont.h"
 #include "TeamSql.h"
 #include "choicecombobox.h"
@@ -31,22 +32,13 @@ using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
+using kvl::plugin::makeFormStyle;
+using kvl::plugin::namedButton;
+using kvl::plugin::namedDataSet;
+using kvl::plugin::namedDataSource;
+using kvl::plugin::namedLabel;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 kvl::GridColumn *column(kvl::GridView *view, const char *name, const QString &caption,
                         const char *field, int width)
@@ -83,31 +75,18 @@ kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSourc
 Tteamevt_FM::Tteamevt_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("teamevt_FM"));
-    auto makeSet = [this](const char *name) {
-        auto *ds = new kvl::DataSet(this);
-        ds->setObjectName(QLatin1String(name));
-        return ds;
-    };
-    TTXM_DS = makeSet("TTXM_DS");
-    ClientDataSet2 = makeSet("ClientDataSet2");
-    ClientDataSet3 = makeSet("ClientDataSet3");
-    XM_DataSet = makeSet("XM_DataSet");
-    ClientDataSet4 = makeSet("ClientDataSet4");
-    ClientDataSet5 = makeSet("ClientDataSet5");
-    DataSource1 = new kvl::DataSource(QStringLiteral("DataSource1"), this);
-    DataSource2 = new kvl::DataSource(QStringLiteral("DataSource2"), this);
-    DataSource3 = new kvl::DataSource(QStringLiteral("DataSource3"), this);
-    DataSource4 = new kvl::DataSource(QStringLiteral("DataSource4"), this);
-    DataSource5 = new kvl::DataSource(QStringLiteral("DataSource5"), this);
-    DataSource1->setDataSet(TTXM_DS);
-    DataSource2->setDataSet(ClientDataSet2);
-    DataSource3->setDataSet(ClientDataSet3);
-    DataSource4->setDataSet(ClientDataSet4);
-    DataSource5->setDataSet(ClientDataSet5);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    TTXM_DS = namedDataSet(this, "TTXM_DS");
+    ClientDataSet2 = namedDataSet(this, "ClientDataSet2");
+    ClientDataSet3 = namedDataSet(this, "ClientDataSet3");
+    XM_DataSet = namedDataSet(this, "XM_DataSet");
+    ClientDataSet4 = namedDataSet(this, "ClientDataSet4");
+    ClientDataSet5 = namedDataSet(this, "ClientDataSet5");
+    DataSource1 = namedDataSource(this, "DataSource1", TTXM_DS);
+    DataSource2 = namedDataSource(this, "DataSource2", ClientDataSet2);
+    DataSource3 = namedDataSource(this, "DataSource3", ClientDataSet3);
+    DataSource4 = namedDataSource(this, "DataSource4", ClientDataSet4);
+    DataSource5 = namedDataSource(this, "DataSource5", ClientDataSet5);
+    makeFormStyle(this, FM_Style, SkinController);
 
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
@@ -133,31 +112,31 @@ void Tteamevt_FM::buildTopBar()
     cxGroupBox6->setObjectName(QStringLiteral("cxGroupBox6"));
     auto *row = new QHBoxLayout(cxGroupBox6);
     QWidget *bar = cxGroupBox6;
-    cxLabel_dw = label(bar, "cxLabel_dw", QStringLiteral("单位"));
-    cxLabel15 = label(bar, "cxLabel15", QStringLiteral("级别"));
+    cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("单位"));
+    cxLabel15 = namedLabel(bar, "cxLabel15", QStringLiteral("级别"));
     ttc_jb_ComboBox = new kvl::LookupComboBox(QStringLiteral("ttc_jb_ComboBox"), bar);
     ttc_jb_ComboBox->setListSource(DataSource2, QStringLiteral("FC_CSJB_NAME"));
     ttc_jb_ComboBox->setMinimumWidth(
         ttc_jb_ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("高中组组")) + 40);
-    cxLabel2 = label(bar, "cxLabel2", QStringLiteral("比赛项目"));
+    cxLabel2 = namedLabel(bar, "cxLabel2", QStringLiteral("比赛项目"));
     ttc_xm_CB = new kvl::LookupComboBox(QStringLiteral("ttc_xm_CB"), bar);
     ttc_xm_CB->setListSource(DataSource3, QStringLiteral("FC_CSXM_NAME"));
     ttc_xm_CB->setMinimumWidth(
         ttc_xm_CB->fontMetrics().horizontalAdvance(QStringLiteral("男子4×100米接力")) + 40);
-    cxLabel1 = label(bar, "cxLabel1", QStringLiteral("代表队名称"));
+    cxLabel1 = namedLabel(bar, "cxLabel1", QStringLiteral("代表队名称"));
     ttc_mc_TE = new QLineEdit(bar);
     ttc_mc_TE->setObjectName(QStringLiteral("ttc_mc_TE"));
     ttc_mc_TE->setMinimumWidth(160);
-    cxLabel3 = label(bar, "cxLabel3", QStringLiteral("性别"));
+    cxLabel3 = namedLabel(bar, "cxLabel3", QStringLiteral("性别"));
     ttc_xb_CB = new kvl::ChoiceComboBox(QStringLiteral("ttc_xb_CB"), false, bar);
     ttc_xb_CB->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ttc_xb_CB->clearChoice();
     // Empty at start, so its size hint would leave no room for the chosen text.
     ttc_xb_CB->setMinimumWidth(ttc_xb_CB->fontMetrics().horizontalAdvance(QStringLiteral("男男")) +
                                40);
-    ttxm_tj_Button = button(bar, "ttxm_tj_Button", QStringLiteral("添加"));
-    ttxm_sc_Button = button(bar, "ttxm_sc_Button", QStringLiteral("删除"));
-    ttxm_bc_Button = button(bar, "ttxm_bc_Button", QStringLiteral("保存"));
+    ttxm_tj_Button = namedButton(bar, "ttxm_tj_Button", QStringLiteral("添加"));
+    ttxm_sc_Button = namedButton(bar, "ttxm_sc_Button", QStringLiteral("删除"));
+    ttxm_bc_Button = namedButton(bar, "ttxm_bc_Button", QStringLiteral("保存"));
     PBar = new QProgressBar(bar);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);
@@ -236,10 +215,10 @@ void Tteamevt_FM::buildMemberArea(QWidget *area)
     yfydy_View = athleteList(tt_yfydy_Grid, "yfydy_View", DataSource5, memberNames);
     // The free athletes on the left, the members on the right, the moves between them.
     auto *buttons = new QVBoxLayout;
-    tj_Button = button(area, "tj_Button", QStringLiteral("<--添加"));
-    sc_Button = button(area, "sc_Button", QStringLiteral("删除-->"));
-    qbtj_Button = button(area, "qbtj_Button", QStringLiteral("<<--全部添加"));
-    qbsc_Button = button(area, "qbsc_Button", QStringLiteral("全部删除-->>"));
+    tj_Button = namedButton(area, "tj_Button", QStringLiteral("<--添加"));
+    sc_Button = namedButton(area, "sc_Button", QStringLiteral("删除-->"));
+    qbtj_Button = namedButton(area, "qbtj_Button", QStringLiteral("<<--全部添加"));
+    qbsc_Button = namedButton(area, "qbsc_Button", QStringLiteral("全部删除-->>"));
     buttons->addStretch();
     for (QPushButton *b : {tj_Button, sc_Button, qbtj_Button, qbsc_Button})
         buttons->addWidget(b);
