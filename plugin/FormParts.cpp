@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 #include "datasource.h"
+#include "gridcolumn.h"
+#include "gridview.h"
 #include "skincontroller.h"
 #include "stylecontroller.h"
 
@@ -37,6 +39,20 @@ QLabel *namedLabel(QWidget *parent, const char *name, const QString &caption)
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     return l;
+}
+
+kvl::GridColumn *namedColumn(kvl::GridView *view, const char *name, const QString &caption,
+                             const char *field, int width)
+{
+    kvl::GridColumn *c = view->addColumn(QLatin1String(name), caption, QLatin1String(field));
+    c->setWidth(width);
+    return c;
+}
+
+void maskColumn(kvl::GridColumn *c, const QString &mask)
+{
+    c->setEditor(kvl::GridColumn::Editor::Mask);
+    c->setMask(mask);
 }
 
 void makeFormStyle(QWidget *form, kvl::StyleController *&style, kvl::SkinController *&skin)

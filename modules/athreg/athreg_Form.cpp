@@ -35,35 +35,14 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-using kvl::plugin::makeFormStyle;
-using kvl::plugin::namedButton;
-using kvl::plugin::namedDataSet;
-using kvl::plugin::namedDataSource;
-using kvl::plugin::namedLabel;
+using namespace kvl::plugin;
 
 namespace {
-
-kvl::GridColumn *column(kvl::GridView *view, const char *name, const QString &caption,
-                        const char *field, int width)
-{
-    kvl::GridColumn *c = view->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
-    return c;
-}
 
 void checkColumn(kvl::GridColumn *c)
 {
     c->setEditor(kvl::GridColumn::Editor::CheckBox);
     c->setCheckValues(1, 0);
-}
-
-void maskColumn(kvl::GridColumn *c, const QString &mask)
-{
-    c->setEditor(kvl::GridColumn::Editor::Mask);
-    c->setMask(mask);
 }
 
 } // namespace
@@ -183,13 +162,14 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     ydy_qk_View->setDataSource(DataSource1);
     ydy_qk_View->setGridMode(true);
     ydy_qk_View->setColumnsFillWidth(true);
-    column(ydy_qk_View, "ydy_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80)
+    namedColumn(ydy_qk_View, "ydy_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80)
         ->setVisible(false);
-    column(ydy_qk_View, "ydy_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
+    namedColumn(ydy_qk_View, "ydy_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
         ->setVisible(false);
-    column(ydy_qk_View, "ydy_xb_Column", QStringLiteral("性别"), "FC_XB", 60)->setVisible(false);
+    namedColumn(ydy_qk_View, "ydy_xb_Column", QStringLiteral("性别"), "FC_XB", 60)
+        ->setVisible(false);
     kvl::GridColumn *bh =
-        column(ydy_qk_View, "ydy_bh_Column", QStringLiteral("比赛号"), "FC_YDY_ID", 80);
+        namedColumn(ydy_qk_View, "ydy_bh_Column", QStringLiteral("比赛号"), "FC_YDY_ID", 80);
     maskColumn(bh, QStringLiteral("\\d+"));
     bh->setAlignment(Qt::AlignCenter);
     bh->setValidator([this](const QVariant &, QVariant &entered) {
@@ -198,18 +178,18 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     connect(bh, &kvl::GridColumn::editValueChanged, this,
             &Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged);
     kvl::GridColumn *xm =
-        column(ydy_qk_View, "ydy_xm_Column", QStringLiteral("姓名"), "FC_YDY_XM", 100);
+        namedColumn(ydy_qk_View, "ydy_xm_Column", QStringLiteral("姓名"), "FC_YDY_XM", 100);
     xm->setAlignment(Qt::AlignCenter);
     kvl::GridColumn *sj =
-        column(ydy_qk_View, "ydy_sj_Column", QStringLiteral("双兼"), "FN_YDY_SJ", 50);
+        namedColumn(ydy_qk_View, "ydy_sj_Column", QStringLiteral("双兼"), "FN_YDY_SJ", 50);
     checkColumn(sj);
     kvl::GridColumn *sfcs =
-        column(ydy_qk_View, "ydy_sfcs_Column", QStringLiteral("测试"), "FN_YDY_SFCS", 50);
+        namedColumn(ydy_qk_View, "ydy_sfcs_Column", QStringLiteral("测试"), "FN_YDY_SFCS", 50);
     checkColumn(sfcs);
     kvl::GridColumn *csjg =
-        column(ydy_qk_View, "ydy_csjg_Column", QStringLiteral("测试结果"), "FC_YDY_SFJG", 100);
+        namedColumn(ydy_qk_View, "ydy_csjg_Column", QStringLiteral("测试结果"), "FC_YDY_SFJG", 100);
     kvl::GridColumn *ywzg =
-        column(ydy_qk_View, "ydy_ywzg_Column", QStringLiteral("合格"), "FN_YDY_SFYCSZG", 50);
+        namedColumn(ydy_qk_View, "ydy_ywzg_Column", QStringLiteral("合格"), "FN_YDY_SFYCSZG", 50);
     checkColumn(ywzg);
     for (kvl::GridColumn *c : {xm, sj, sfcs, csjg, ywzg}) {
         const QString field = c->fieldName();
@@ -297,8 +277,8 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
     ydy_xm_View->setDataSource(DataSource2);
     ydy_xm_View->setGridMode(true);
     ydy_xm_View->setColumnsFillWidth(true);
-    kvl::GridColumn *bsxm =
-        column(ydy_xm_View, "ydy_bsxm_Column", QStringLiteral("参赛项目"), "FC_CSXM_NAME", 200);
+    kvl::GridColumn *bsxm = namedColumn(ydy_xm_View, "ydy_bsxm_Column", QStringLiteral("参赛项目"),
+                                        "FC_CSXM_NAME", 200);
     bsxm->setEditor(kvl::GridColumn::Editor::LookupCombo);
     bsxm->setLookup(DataSource4, QStringLiteral("FC_CSXM_NAME"), QStringLiteral("FC_CSXM_NAME"),
                     true);
@@ -311,29 +291,29 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
     connect(bsxm, &kvl::GridColumn::closeUp, this, &Tathreg_FM::ydy_bsxm_ColumnPropertiesCloseUp);
     const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        column(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
+        namedColumn(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
     maskColumn(bmcj, resultMask);
     kvl::GridColumn *zhcj =
-        column(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
+        namedColumn(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
     maskColumn(zhcj, resultMask);
     kvl::GridColumn *zgcj =
-        column(ydy_xm_View, "ydy_zgcj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
+        namedColumn(ydy_xm_View, "ydy_zgcj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
     maskColumn(zgcj, resultMask);
     zgcj->setValidator([this](const QVariant &, QVariant &entered) {
         return ydy_zgcj_ColumnPropertiesValidate(entered.toString());
     });
     kvl::GridColumn *sfzy =
-        column(ydy_xm_View, "ydy_sfzy_Column", QStringLiteral("是否专业"), "FN_SFZY", 70);
+        namedColumn(ydy_xm_View, "ydy_sfzy_Column", QStringLiteral("是否专业"), "FN_SFZY", 70);
     sfzy->setEditor(kvl::GridColumn::Editor::Choice);
     sfzy->setChoices({{QStringLiteral("是"), 1}, {QStringLiteral("否"), 0}});
     kvl::GridColumn *zzpm =
-        column(ydy_xm_View, "ydy_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 80);
+        namedColumn(ydy_xm_View, "ydy_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 80);
     maskColumn(zzpm, QStringLiteral("\\d+"));
     kvl::GridColumn *xmsj =
-        column(ydy_xm_View, "ydy_xmsj_Column", QStringLiteral("双兼"), "FN_SJ", 40);
+        namedColumn(ydy_xm_View, "ydy_xmsj_Column", QStringLiteral("双兼"), "FN_SJ", 40);
     checkColumn(xmsj);
     kvl::GridColumn *xmbz =
-        column(ydy_xm_View, "ydy_xmbz_Column", QStringLiteral("备注"), "FC_BZ", 200);
+        namedColumn(ydy_xm_View, "ydy_xmbz_Column", QStringLiteral("备注"), "FC_BZ", 200);
     for (kvl::GridColumn *c : {bmcj, zhcj, sfzy, zzpm, xmsj, xmbz}) {
         const QString field = c->fieldName();
         c->setValidator([this, field](const QVariant &, QVariant &entered) {
@@ -347,12 +327,7 @@ void Tathreg_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the form
     // still knows its unit.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b :
          {ydy_qd_Button, ydy_qk1_Button, ydy_tj_Button, ydy_sc_Button, ydy_bc_Button, yxm_tj_Button,

@@ -32,13 +32,7 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-using kvl::plugin::makeFormStyle;
-using kvl::plugin::namedButton;
-using kvl::plugin::namedDataSet;
-using kvl::plugin::namedDataSource;
-using kvl::plugin::namedLabel;
+using namespace kvl::plugin;
 
 namespace {
 
@@ -233,12 +227,7 @@ void Tresultq_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the level
     // list and the report library are there all the same.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     SQLStrs.clear();
     S_SQL.clear();

@@ -23,14 +23,7 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-using kvl::plugin::makeFormStyle;
-using kvl::plugin::namedButton;
-using kvl::plugin::namedDataSet;
-using kvl::plugin::namedDataSource;
-using kvl::plugin::namedLabel;
+using namespace kvl::plugin;
 
 THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
 {
@@ -74,9 +67,7 @@ void THWRY_FM::buildTopBar()
 kvl::GridColumn *THWRY_FM::addColumn(const char *name, const QString &caption, const char *field,
                                      int width)
 {
-    kvl::GridColumn *c =
-        hwry_TableView->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
+    kvl::GridColumn *c = namedColumn(hwry_TableView, name, caption, field, width);
     c->setAlignment(Qt::AlignCenter);
     const QString f = QLatin1String(field);
     c->setValidator([this, f](const QVariant &, QVariant &entered) {
@@ -115,12 +106,7 @@ void THWRY_FM::FormCreate()
     // when the skin package cannot be read (reported once the form is set up).
     I_DWID = G_ComIF->GetCSDWID();
     cxLabel_dw->setText(fromServiceText(G_ComIF->Getstring(6)));
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b : {hw_tj_cxButton, hw_sc_cxButton, hw_bc_cxButton, hw_yl_cxButton})

@@ -29,30 +29,9 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-using kvl::plugin::makeFormStyle;
-using kvl::plugin::namedButton;
-using kvl::plugin::namedDataSet;
-using kvl::plugin::namedDataSource;
-using kvl::plugin::namedLabel;
+using namespace kvl::plugin;
 
 namespace {
-
-kvl::GridColumn *column(kvl::GridView *view, const char *name, const QString &caption,
-                        const char *field, int width)
-{
-    kvl::GridColumn *c = view->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
-    return c;
-}
-
-void maskColumn(kvl::GridColumn *c, const QString &mask)
-{
-    c->setEditor(kvl::GridColumn::Editor::Mask);
-    c->setMask(mask);
-}
 
 // One of the two athlete lists: number, name and both results, never edited.
 kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSource *source,
@@ -63,10 +42,10 @@ kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSourc
     v->setGridMode(true);
     v->setColumnsFillWidth(true);
     v->setReadOnly(true);
-    column(v, names[0], QStringLiteral("比赛号"), "FC_YDY_ID", 60);
-    column(v, names[1], QStringLiteral("运动员姓名"), "FC_YDY_XM", 90);
-    column(v, names[2], QStringLiteral("报名成绩"), "FC_BMCJ", 70);
-    column(v, names[3], QStringLiteral("最好成绩"), "FC_ZHCJ", 70);
+    namedColumn(v, names[0], QStringLiteral("比赛号"), "FC_YDY_ID", 60);
+    namedColumn(v, names[1], QStringLiteral("运动员姓名"), "FC_YDY_XM", 90);
+    namedColumn(v, names[2], QStringLiteral("报名成绩"), "FC_BMCJ", 70);
+    namedColumn(v, names[3], QStringLiteral("最好成绩"), "FC_ZHCJ", 70);
     return v;
 }
 
@@ -159,36 +138,38 @@ void Tteamevt_FM::buildTeamGrid(QWidget *area)
     ttxm_View->setDataSource(DataSource1);
     ttxm_View->setGridMode(true);
     ttxm_View->setColumnsFillWidth(true);
-    tt_jb_Column = column(ttxm_View, "tt_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80);
+    tt_jb_Column =
+        namedColumn(ttxm_View, "tt_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80);
     tt_jb_Column->setVisible(false);
-    column(ttxm_View, "tt_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
+    namedColumn(ttxm_View, "tt_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
         ->setVisible(false);
     for (auto [name, caption, field, width] :
          {std::tuple{"tt_xm_Column", "参赛项目", "FC_TT_XM", 140},
           std::tuple{"tt_dmc_Column", "代表队名称", "FC_DBD_MC", 160},
           std::tuple{"tt_xb_Column", "性别", "FC_CXB", 50}})
-        column(ttxm_View, name, QString::fromUtf8(caption), field, width)->setReadOnly(true);
+        namedColumn(ttxm_View, name, QString::fromUtf8(caption), field, width)->setReadOnly(true);
     const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        column(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
+        namedColumn(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
     maskColumn(bmcj, resultMask);
     kvl::GridColumn *zhcj =
-        column(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
+        namedColumn(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
     maskColumn(zhcj, resultMask);
     kvl::GridColumn *zgscj =
-        column(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
+        namedColumn(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
     maskColumn(zgscj, resultMask);
     zgscj->setValidator([this](const QVariant &, QVariant &entered) {
         return tt_zgscj_ColumnPropertiesValidate(entered);
     });
     kvl::GridColumn *zzpm =
-        column(ttxm_View, "tt_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 60);
+        namedColumn(ttxm_View, "tt_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 60);
     maskColumn(zzpm, QStringLiteral("\\d+"));
     kvl::GridColumn *qrf =
-        column(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
+        namedColumn(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
     qrf->setEditor(kvl::GridColumn::Editor::CheckBox);
     qrf->setCheckValues(1, 0);
-    kvl::GridColumn *bz = column(ttxm_View, "tt_bz_Column", QStringLiteral("备注"), "FC_BZ", 160);
+    kvl::GridColumn *bz =
+        namedColumn(ttxm_View, "tt_bz_Column", QStringLiteral("备注"), "FC_BZ", 160);
     for (kvl::GridColumn *c : {bmcj, zhcj, zzpm, qrf, bz}) {
         const QString field = c->fieldName();
         c->setValidator([this, field](const QVariant &, QVariant &entered) {
@@ -236,12 +217,7 @@ void Tteamevt_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the form
     // still knows its unit.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b : {ttxm_tj_Button, ttxm_sc_Button, ttxm_bc_Button, tj_Button, qbtj_Button,
                            sc_Button, qbsc_Button})

@@ -28,13 +28,7 @@
 #include <algorithm>
 #include <exception>
 
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-using kvl::plugin::makeFormStyle;
-using kvl::plugin::namedButton;
-using kvl::plugin::namedDataSet;
-using kvl::plugin::namedDataSource;
+using namespace kvl::plugin;
 
 namespace {
 
@@ -254,12 +248,7 @@ void Tteamtally_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the report
     // library and the fonts are in place all the same.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     kvl::plugin::ApplySkinFont(TTZF_Grid, 3);

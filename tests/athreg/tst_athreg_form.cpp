@@ -1218,13 +1218,9 @@ void AthregForm::lostConnectionAddsNothing()
     // Through a relay that then stops: the connection drops and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    const auto connectTo = [this](int port) {
-        kvl::uniState().connection.reset();
-        return kvltest::PluginServices::connect(m_settings, port);
-    };
     // Whatever happens below, later cases get a working connection again.
-    const auto reconnect = qScopeGuard([this, connectTo] { connectTo(m_settings.port); });
-    QVERIFY(connectTo(relay.port()));
+    const auto reconnect = qScopeGuard([this] { kvltest::PluginServices::reconnect(m_settings); });
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     m_form->shown();
     confirm();
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);

@@ -189,8 +189,7 @@ void StaffregForm::cleanup()
 
 void StaffregForm::reconnect()
 {
-    kvl::uniState().connection.reset();
-    QVERIFY(kvltest::PluginServices::connect(m_settings));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings));
 }
 
 void StaffregForm::openForm(qint64 unit, int category)
@@ -702,8 +701,7 @@ void StaffregForm::noNewIdAddsNothing()
     // that then stops, so the connection goes and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    kvl::uniState().connection.reset();
-    QVERIFY(kvltest::PluginServices::connect(m_settings, relay.port()));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     const auto again = qScopeGuard([this] { reconnect(); });
     openForm(EmptyUnit);
     relay.stop();

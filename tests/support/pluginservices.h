@@ -46,6 +46,12 @@ public:
     {
         return kvl::ConnectUni(kvl::plugin::G_UniDataIF.get(), uniParams(s, port));
     }
+    // Drops the shared connection first, so the service really connects again.
+    static bool reconnect(const DbSettings &s, int port = 0)
+    {
+        kvl::uniState().connection.reset();
+        return connect(s, port);
+    }
 };
 
 // A module form docked into a new page of the given size, created and shown as the frame does.

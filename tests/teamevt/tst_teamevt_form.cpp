@@ -117,8 +117,7 @@ void TeamevtForm::initTestCase()
 
 void TeamevtForm::reconnect()
 {
-    kvl::uniState().connection.reset();
-    QVERIFY(kvltest::PluginServices::connect(m_settings));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings));
 }
 
 void TeamevtForm::cleanupTestCase()
@@ -867,8 +866,7 @@ void TeamevtForm::noNewIdAddsNothing()
     // that then stops, so the connection goes and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    kvl::uniState().connection.reset();
-    QVERIFY(kvltest::PluginServices::connect(m_settings, relay.port()));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     const auto again = qScopeGuard([this] { reconnect(); });
     choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("4×100米接力"),
            QStringLiteral("队"));
