@@ -1,7 +1,7 @@
 // Dataset operations on 100,000 rows of 20 columns (7 integers, 7 doubles, 6 short texts),
 // each against a plain C++ baseline on the same values in the same run.
-#include "../ratioprint.h"
 #include "dataset.h"
+#include "ratioprint.h"
 
 #include <benchmark/benchmark.h>
 
