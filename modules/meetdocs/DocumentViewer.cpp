@@ -61,7 +61,8 @@ DocumentViewer::DocumentViewer(QWidget *parent) : QStackedWidget(parent)
     m_open = new QPushButton(QStringLiteral("用本机程序打开"), m_notice);
     m_open->setObjectName(QStringLiteral("openButton"));
     column->addStretch();
-    column->addWidget(m_noticeText, 0, Qt::AlignHCenter);
+    m_noticeText->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_noticeText);
     column->addWidget(m_open, 0, Qt::AlignHCenter);
     column->addStretch();
     connect(m_open, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "FtpClient.h"
 #include "FtpNames.h"
 #include "SkinFont.h"
+#include "TreeImages.h"
 #include "WaitPicture.h"
 #include "commatext.h"
 #include "commonsettings.h"
@@ -21,8 +22,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSplitter>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -122,10 +124,9 @@ Tmeetdocs_FM::Tmeetdocs_FM(QWidget *page) : PluginForm(page)
     TreeImage->setObjectName(QStringLiteral("TreeImage"));
     TreeImage->hide();
 
-    const QStyle *style = QApplication::style();
-    BP_SmallImages = {style->standardIcon(QStyle::SP_DirOpenIcon),
-                      style->standardIcon(QStyle::SP_DirClosedIcon),
-                      style->standardIcon(QStyle::SP_FileIcon)};
+    BP_SmallImages = {meetdocs::treeImage(meetdocs::TreeImageKind::OpenFolder),
+                      meetdocs::treeImage(meetdocs::TreeImageKind::ClosedFolder),
+                      meetdocs::treeImage(meetdocs::TreeImageKind::File)};
     IdFTP1 = std::make_unique<FtpClient>();
 
     // The splitter spans the form less 15, the tree's width with the viewer off.
@@ -133,6 +134,11 @@ Tmeetdocs_FM::Tmeetdocs_FM(QWidget *page) : PluginForm(page)
     layout->setContentsMargins(5, 5, 10, 5);
     layout->addWidget(bar);
     layout->addWidget(Main_cxSplitter, 1);
+
+    // The host resizes the documents plug-in only with its main window, so the form follows
+    // its page itself: the page is still small when the form opens in it.
+    if (page)
+        page->installEventFilter(this);
 
     connect(XJML_Button, &QPushButton::clicked, this, [this] { XJML_ButtonClick(); });
     connect(SCWJ_Button, &QPushButton::clicked, this, [this] { SCWJ_ButtonClick(); });
@@ -278,11 +284,16 @@ bool Tmeetdocs_FM::RefreshTree()
     m_incomplete = false;
     bool done = false;
     try {
+        // The folders the user had open are opened again, so a rebuild keeps the place.
+        const QSet<QString> open = expandedFolders();
         Directory_TreeView->clear();
+        // The selection went with the nodes: as for a change to no node.
+        HideBrowser();
         if (ConnectFtp()) {
             auto *root = new TNodeItem(QStringLiteral("运动会文档"), {0, QStringLiteral("/")});
             root->setIcon(0, BP_SmallImages.at(1));
             Directory_TreeView->addTopLevelItem(root);
+            const auto reopen = qScopeGuard([&] { expandFolders(root, open); });
             LoadFtpDir(QStringLiteral("/"), root);
         }
         done = true;
@@ -299,6 +310,40 @@ bool Tmeetdocs_FM::RefreshTree()
     if (m_incomplete)
         message(QStringLiteral("文档太多或目录层次太深，目录树未能全部列出！"));
     return done;
+}
+
+namespace {
+
+QString folderKey(const QTreeWidgetItem *node)
+{
+    const TNodeValue &v = Tmeetdocs_FM::nodeValue(node);
+    return v.N1 == 0 ? QStringLiteral("/") : meetdocs::joinFtpPath(v.N2, node->text(0));
+}
+
+void collectExpanded(const QTreeWidgetItem *node, QSet<QString> &keys)
+{
+    if (node->isExpanded())
+        keys.insert(folderKey(node));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectExpanded(node->child(i), keys);
+}
+
+} // namespace
+
+QSet<QString> Tmeetdocs_FM::expandedFolders() const
+{
+    QSet<QString> keys;
+    for (int i = 0; i < Directory_TreeView->topLevelItemCount(); ++i)
+        collectExpanded(Directory_TreeView->topLevelItem(i), keys);
+    return keys;
+}
+
+void Tmeetdocs_FM::expandFolders(QTreeWidgetItem *node, const QSet<QString> &keys)
+{
+    if (nodeValue(node).N1 == 0 || keys.contains(folderKey(node)))
+        node->setExpanded(true);
+    for (int i = 0; i < node->childCount(); ++i)
+        expandFolders(node->child(i), keys);
 }
 
 bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int depth)
@@ -342,14 +387,17 @@ bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int 
     return true;
 }
 
+// Expanding the whole tree reaches files as well; they keep the file's image.
 void Tmeetdocs_FM::Directory_TreeViewExpanding(QTreeWidgetItem *node)
 {
-    node->setIcon(0, BP_SmallImages.at(0));
+    if (nodeValue(node).N1 != 2)
+        node->setIcon(0, BP_SmallImages.at(0));
 }
 
 void Tmeetdocs_FM::Directory_TreeViewCollapsing(QTreeWidgetItem *node)
 {
-    node->setIcon(0, BP_SmallImages.at(1));
+    if (nodeValue(node).N1 != 2)
+        node->setIcon(0, BP_SmallImages.at(1));
 }
 
 bool Tmeetdocs_FM::HideBrowser()
@@ -374,6 +422,13 @@ void Tmeetdocs_FM::layOutSplitter()
     Main_cxSplitter->setSizes({m_treeWidth, std::max(0, total - m_treeWidth)});
     if (QLayout *l = layout())
         l->activate();
+}
+
+bool Tmeetdocs_FM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        ResizeForm();
+    return PluginForm::eventFilter(watched, event);
 }
 
 void Tmeetdocs_FM::resizeEvent(QResizeEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTreeWidgetItem>
 
@@ -112,9 +113,12 @@ protected:
     void FormShow() override;
     void FormClose() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readParameters();
+    QSet<QString> expandedFolders() const;
+    void expandFolders(QTreeWidgetItem *node, const QSet<QString> &keys);
     void layOutSplitter();
     void setTreeWidth(int width);
     void placeWaitPicture();

@@ -144,6 +144,7 @@ private Q_SLOTS:
 
     void treeInBothListingStyles_data();
     void treeInBothListingStyles();
+    void formFollowsItsPage();
     void targetFolders_data();
     void targetFolders();
     void uploadIntoTheSelectedFolder_data();
@@ -331,6 +332,22 @@ void MeetdocsForm::treeInBothListingStyles()
     QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(0).cacheKey());
     tree->collapseItem(a);
     QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(1).cacheKey());
+    // Expanding everything leaves the files' image alone.
+    tree->expandAll();
+    QCOMPARE(findNode(tree, QStringLiteral("a/x.doc"))->icon(0).cacheKey(),
+             m_form->BP_SmallImages.at(2).cacheKey());
+    QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(0).cacheKey());
+}
+
+void MeetdocsForm::formFollowsItsPage()
+{
+    openForm();
+    m_page->resize(1200, 800);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), QSize(1200, 800));
+    m_page->resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), QSize(900, 600));
 }
 
 void MeetdocsForm::targetFolders_data()
@@ -377,8 +394,13 @@ void MeetdocsForm::uploadIntoTheSelectedFolder()
     const QString file = local.filePath(QStringLiteral("entries.txt"));
     writeFile(file, "entries of the meet\n");
     select(QStringLiteral("a/b"));
+    findNode(m_form->Directory_TreeView, QStringLiteral("a"))->setExpanded(true);
     m_dialogs->files << file;
     m_form->SCWJ_Button->click();
+    // The rebuilt tree keeps the root and the folder the user had open.
+    QVERIFY(m_form->Directory_TreeView->topLevelItem(0)->isExpanded());
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("a"))->isExpanded());
+    QVERIFY(!findNode(m_form->Directory_TreeView, QStringLiteral("a/b"))->isExpanded());
     QCOMPARE(messages(), QStringList({"上传完成！"}));
     QCOMPARE(readFile(m_servers->root(server) + QStringLiteral("/a/b/entries.txt")),
              QByteArray("entries of the meet\n"));
