@@ -5,6 +5,8 @@ set(KVL_LIB_DIR ${KVL_APP_DIR}/lib)
 set(KVL_DLL_DIR ${KVL_APP_DIR}/DLL)
 set(KVL_TEST_DB_SETTINGS ${CMAKE_BINARY_DIR}/testdb/db.ini)
 set(KVL_SCHEMA_SQL ${CMAKE_SOURCE_DIR}/db/schema.sql)
+# Where the tests' recording stand-in for DLL/Report is built (tests/support).
+set(KVL_RECORDING_REPORT_DIR ${CMAKE_BINARY_DIR}/tests/plugins/recording)
 
 # Standard, warnings, Qt defines and sanitizers for every target of the project.
 add_library(kvl_common_cfg INTERFACE)
@@ -75,6 +77,7 @@ function(kvl_add_test name)
         KVL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
         KVL_APP_DIR=${KVL_APP_DIR}
         KVL_TEST_DB=${KVL_TEST_DB_SETTINGS}
+        KVL_RECORDING_REPORT_DIR=${KVL_RECORDING_REPORT_DIR}/
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
         UBSAN_OPTIONS=print_stacktrace=1

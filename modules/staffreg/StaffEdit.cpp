@@ -1,0 +1,126 @@
+// Adding, editing, deleting and saving staff rows.
+
+#include "F_Common.h"
+#include "HWRY_Form.h"
+#include "MarkedRowSave.h"
+#include "StaffSql.h"
+#include "converterror.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "gridview.h"
+#include "utf16text.h"
+
+using kvl::u16;
+using kvl::plugin::fromServiceText;
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+const QString Table = QStringLiteral("kvl_hwryb");
+const QString FailedSave = QStringLiteral("“会务人员”表保存失败，数据库中的记录未改变，请重试。");
+
+QString deleteById(qint64 id)
+{
+    return fromServiceText(G_ComIF->GetSXsql1(11, u16(Table), u16(QString::number(id))));
+}
+
+bool hasRows(kvl::DataSet *ds)
+{
+    return ds->fieldCount() > 0 && ds->recordCount() > 0;
+}
+
+} // namespace
+
+void THWRY_FM::hw_tj_cxButtonClick()
+{
+    if (CS_tDataSet->fieldCount() == 0)
+        return; // the list could not be read, and its failure was shown
+    const qint64 id = G_UniDataIF->GetUUID();
+    if (id == 0) {
+        warn(QStringLiteral("无法取得新的记录编号，会务人员未添加。"));
+        return;
+    }
+    if (CS_tDataSet->state() != kvl::DataSet::State::Browse)
+        CS_tDataSet->post();
+    // Neither marked nor flagged: the row is written only once one of its cells is edited.
+    CS_tDataSet->append();
+    CS_tDataSet->field(QStringLiteral("FN_DW_ID")).setValue(I_DWID);
+    CS_tDataSet->field(QStringLiteral("FN_ID")).setValue(id);
+    CS_tDataSet->post();
+    hwry_TableView->viewport()->update();
+}
+
+bool THWRY_FM::ColumnPropertiesValidate(const QString &field, const QVariant &entered)
+{
+    if (CS_tDataSet->state() != kvl::DataSet::State::Browse)
+        CS_tDataSet->post();
+    S_SQL = field;
+    if (CS_tDataSet->field(field).asString() != entered.toString())
+        G_ComIF->FeildChanged(CS_tDataSet, if_data_change);
+    return true;
+}
+
+void THWRY_FM::hw_sc_cxButtonClick()
+{
+    // Nothing to delete: no statement and no question.
+    if (!hasRows(CS_tDataSet))
+        return;
+    const qint64 id = CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
+    if (id == 0)
+        return;
+    if (!G_ComIF->SCTS(nullptr))
+        return;
+    S_SQL = deleteById(id);
+    if (!G_UniDataIF->DoSQL(u16(S_SQL))) {
+        warn(QStringLiteral("删除失败，会务人员记录未删除。"));
+        return;
+    }
+    CS_tDataSet->deleteRecord();
+}
+
+void THWRY_FM::hw_bc_cxButtonClick()
+{
+    SaveIfChanged(false);
+}
+
+bool THWRY_FM::SaveIfChanged(bool ask)
+{
+    if (!if_data_change)
+        return true;
+    if (ask) {
+        const auto answer = kvl::Dialogs::instance().ask(
+            QStringLiteral("提示"), QStringLiteral("“会务人员”表纪录已修改，保存吗？"),
+            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            if_data_change = false;
+            return true;
+        }
+    }
+    if (CS_tDataSet->state() != kvl::DataSet::State::Browse)
+        CS_tDataSet->post();
+    QString problem;
+    bool saved = false;
+    try {
+        saved = SaveStaffRows();
+    } catch (const kvl::ConvertError &error) {
+        problem = error.message() + QLatin1Char('\n');
+    }
+    if (!saved) {
+        // The rows stay marked and the flag set: the next save offers them again.
+        warn(problem + FailedSave);
+        return false;
+    }
+    if_data_change = false;
+    return true;
+}
+
+bool THWRY_FM::SaveStaffRows()
+{
+    // Every marked row's delete and insert run in one transaction for the whole save.
+    return kvl::plugin::saveMarkedRows(*CS_tDataSet, PBar, [this](kvl::DataSet &ds) {
+        const QString del = deleteById(ds.field(QStringLiteral("FN_ID")).asInt64());
+        S_SQL = staffreg::GetStaffInsertSql(ds, 1);
+        return QStringList{del, S_SQL};
+    });
+}

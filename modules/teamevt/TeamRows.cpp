@@ -1,0 +1,272 @@
+// Team rows: adding under the per-unit limit, deleting with the members' release, the two cell
+// validations and the save.
+
+#include "F_Common.h"
+#include "MarkedRowSave.h"
+#include "SqlTransaction.h"
+#include "TeamSql.h"
+#include "choicecombobox.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "gridview.h"
+#include "lookupcombobox.h"
+#include "teamevt_Form.h"
+#include "utf16text.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+using kvl::u16;
+using kvl::plugin::fromServiceText;
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+const QString Mark = QStringLiteral("gridmark");
+
+// A value of visible row `row` as a whole number; empty counts as 0.
+qint64 wholeAt(kvl::DataSet *ds, int row, int column)
+{
+    return ds->visibleValue(row, column).toLongLong();
+}
+
+} // namespace
+
+bool Tteamevt_FM::chosenRow(kvl::DataSet *ds, kvl::LookupComboBox *combo)
+{
+    const QString text = combo->currentText();
+    if (ds->fieldCount() == 0 || ds->recordCount() == 0 || text.isEmpty())
+        return false;
+    const QString field = combo->listField();
+    // The combo moves the list's cursor; a list reloaded since then is found again by the text.
+    if (ds->field(field).asString() == text)
+        return true;
+    return ds->locate(field, text);
+}
+
+int Tteamevt_FM::countTeams()
+{
+    const int dw = TTXM_DS->fieldIndex(QStringLiteral("FN_DW_ID"));
+    const int jb = TTXM_DS->fieldIndex(QStringLiteral("FN_JB_ID"));
+    const int xb = TTXM_DS->fieldIndex(QStringLiteral("FN_XB"));
+    const int xm = TTXM_DS->fieldIndex(QStringLiteral("FN_XM_DM"));
+    int count = 0;
+    // Read without moving the cursor, so the grid is not repainted row by row.
+    for (int i = 0; i < TTXM_DS->recordCount(); ++i)
+        if (wholeAt(TTXM_DS, i, dw) == I_DWID && wholeAt(TTXM_DS, i, jb) == I_JBID &&
+            wholeAt(TTXM_DS, i, xb) == I_XBH && wholeAt(TTXM_DS, i, xm) == I_XMH)
+            ++count;
+    return count;
+}
+
+void Tteamevt_FM::ttxm_tj_ButtonClick()
+{
+    const bool levels = I_JBZT > 0;
+    if ((levels && ttc_jb_ComboBox->currentText().isEmpty()) ||
+        ttc_xb_CB->currentText().isEmpty() || ttc_xm_CB->currentText().isEmpty() ||
+        ttc_mc_TE->text().isEmpty()) {
+        warn(QStringLiteral("各编辑框内容不能为空！"));
+        return;
+    }
+    if (TTXM_DS->fieldCount() == 0) {
+        warn(QStringLiteral("代表队列表查询失败，请重试。"));
+        return;
+    }
+    if (levels) {
+        if (!chosenRow(ClientDataSet2, ttc_jb_ComboBox)) {
+            warn(QStringLiteral("各编辑框内容不能为空！"));
+            return;
+        }
+        I_JBID = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+        I_JBH = ClientDataSet2->field(QStringLiteral("FN_CSJB_BH")).asInteger();
+    } else {
+        I_JBID = 0;
+        I_JBH = 0;
+    }
+    const QString sexText = ttc_xb_CB->currentText().trimmed();
+    I_XBH = sexText == QStringLiteral("男") ? 1 : 0;
+    if (!chosenRow(ClientDataSet3, ttc_xm_CB)) {
+        warn(QStringLiteral("各编辑框内容不能为空！"));
+        return;
+    }
+    I_XMID = ClientDataSet3->field(QStringLiteral("FN_ID")).asInt64();
+    I_XMH = ClientDataSet3->field(QStringLiteral("FN_CSXM_DM")).asInteger();
+    const int eventNo = ClientDataSet3->field(QStringLiteral("FN_CSXM_BH")).asInteger();
+    int limit = ClientDataSet3->field(QStringLiteral("FN_DWRS")).asInteger();
+    const int count = countTeams();
+    if (limit == 0)
+        limit = F_int2;
+    if (limit > 0 && count >= limit) {
+        warn(QStringLiteral("此项目，每个单位只能报") + QString::number(limit) +
+             QStringLiteral("个代表队，此项目已报满。"));
+        return;
+    }
+    const qint64 numberId = G_UniDataIF->GetUUID();
+    if (numberId == 0) {
+        warn(QStringLiteral("无法取得新的记录编号，代表队未添加。"));
+        return;
+    }
+    const QString teamNo = teamevt::ComposeTeamNo(I_DWH, I_JBH, I_XBH, eventNo, numberId);
+    const QString name = ttc_mc_TE->text().trimmed();
+    const QString eventText = ttc_xm_CB->currentText().trimmed();
+    const int dw = TTXM_DS->fieldIndex(QStringLiteral("FN_DW_ID"));
+    const int jb = TTXM_DS->fieldIndex(QStringLiteral("FN_JB_ID"));
+    const int xb = TTXM_DS->fieldIndex(QStringLiteral("FN_XB"));
+    const int xm = TTXM_DS->fieldIndex(QStringLiteral("FN_XM_DM"));
+    const int mc = TTXM_DS->fieldIndex(QStringLiteral("FC_DBD_MC"));
+    for (int i = 0; i < TTXM_DS->recordCount(); ++i) {
+        if (wholeAt(TTXM_DS, i, dw) != I_DWID || wholeAt(TTXM_DS, i, jb) != I_JBID ||
+            wholeAt(TTXM_DS, i, xb) != I_XBH || wholeAt(TTXM_DS, i, xm) != I_XMH ||
+            TTXM_DS->visibleValue(i, mc).toString() != name)
+            continue;
+        TTXM_DS->setRecNo(i + 1);
+        const QString level =
+            levels ? ttc_jb_ComboBox->currentText().trimmed() + QStringLiteral("_") : QString();
+        warn(level + S_DWM + QStringLiteral("_") + sexText + QStringLiteral("子") + eventText +
+             QStringLiteral("：“") + name + QStringLiteral("”代表队已存在！"));
+        return;
+    }
+    const qint64 id = G_UniDataIF->GetUUID();
+    if (id == 0) {
+        warn(QStringLiteral("无法取得新的记录编号，代表队未添加。"));
+        return;
+    }
+    m_busy = true;
+    TTXM_DS->append();
+    TTXM_DS->field(QStringLiteral("FN_DW_ID")).setValue(I_DWID);
+    TTXM_DS->field(QStringLiteral("FN_DW_BH")).setValue(I_DWH);
+    TTXM_DS->field(QStringLiteral("FC_CSDW_NAME")).setValue(S_DWM);
+    if (levels) {
+        TTXM_DS->field(QStringLiteral("FN_JB_ID")).setValue(I_JBID);
+        TTXM_DS->field(QStringLiteral("FN_JB_BH")).setValue(I_JBH);
+        TTXM_DS->field(QStringLiteral("FC_CSJB_NAME"))
+            .setValue(ClientDataSet2->field(QStringLiteral("FC_CSJB_NAME")).asString());
+    }
+    TTXM_DS->field(QStringLiteral("FN_XB")).setValue(I_XBH);
+    TTXM_DS->field(QStringLiteral("FC_CXB")).setValue(ttc_xb_CB->currentText());
+    TTXM_DS->field(QStringLiteral("FN_ID")).setValue(id);
+    TTXM_DS->field(QStringLiteral("FN_XM_ID")).setValue(I_XMID);
+    TTXM_DS->field(QStringLiteral("FN_XM_DM")).setValue(I_XMH);
+    TTXM_DS->field(QStringLiteral("FC_TTBH")).setValue(teamNo);
+    TTXM_DS->field(QStringLiteral("FC_TT_XM")).setValue(eventText);
+    TTXM_DS->field(QStringLiteral("FC_DBD_MC")).setValue(name);
+    TTXM_DS->field(Mark).setValue(1);
+    TTXM_DS->post();
+    m_busy = false;
+    m_unsaved.insert(id);
+    If_data_change = true;
+    ttxm_View->expandAll();
+    ttxm_ViewFocusedRecordChanged();
+}
+
+void Tteamevt_FM::ttxm_sc_ButtonClick()
+{
+    if (TTXM_DS->fieldCount() == 0 || TTXM_DS->recordCount() == 0)
+        return;
+    if (!currentTeamEditable()) {
+        warn(QStringLiteral("只能删除本单位的代表队。"));
+        return;
+    }
+    if (!G_ComIF->SCTS(nullptr))
+        return;
+    const qint64 id = TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    RunTeamSql(3, id);
+    const QString deleteRow = S_Sql;
+    RunTeamSql(4, id);
+    // The row and its members' links go together, or neither does.
+    if (!kvl::plugin::runInTransaction({deleteRow, S_Sql})) {
+        warn(QStringLiteral("删除失败，代表队未删除，请重试。"));
+        return;
+    }
+    if (TTXM_DS->state() != kvl::DataSet::State::Browse)
+        TTXM_DS->cancel();
+    if (TTXM_DS->locate(QStringLiteral("FN_ID"), id))
+        TTXM_DS->deleteRecord();
+    m_unsaved.remove(id);
+    ttxm_ViewFocusedRecordChanged();
+}
+
+bool Tteamevt_FM::tt_ColumnPropertiesValidate(const QString &field, const QVariant &entered)
+{
+    if (!currentTeamEditable())
+        return false;
+    if (TTXM_DS->field(field).asString() != entered.toString())
+        G_ComIF->FeildChanged(TTXM_DS, If_data_change);
+    return true;
+}
+
+bool Tteamevt_FM::tt_zgscj_ColumnPropertiesValidate(QVariant &entered)
+{
+    if (!currentTeamEditable())
+        return false;
+    const QString typed = entered.toString().trimmed();
+    if (typed == TTXM_DS->field(QStringLiteral("FC_ZGS_CJ")).asString().trimmed())
+        return true;
+    // A result the services cannot read raises before anything is stored.
+    const double value = G_ComIF->BscjToInt2(u16(typed));
+    if (TTXM_DS->state() == kvl::DataSet::State::Browse)
+        TTXM_DS->edit();
+    TTXM_DS->field(QStringLiteral("FC_ZGS_CJ")).setValue(typed);
+    TTXM_DS->field(QStringLiteral("FD_ZGS_CJ")).setValue(value);
+    TTXM_DS->field(Mark).setValue(1);
+    entered = typed;
+    If_data_change = true;
+    return true;
+}
+
+void Tteamevt_FM::ttxm_bc_ButtonClick()
+{
+    SaveIfChanged(false);
+}
+
+bool Tteamevt_FM::SaveIfChanged(bool ask)
+{
+    if (!If_data_change)
+        return true;
+    if (ask) {
+        const auto answer = kvl::Dialogs::instance().ask(
+            QStringLiteral("提示"), QStringLiteral("“团体项目报名表”表纪录已修改，保存吗？"),
+            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            If_data_change = false;
+            return true;
+        }
+    }
+    if (TTXM_DS->state() != kvl::DataSet::State::Browse)
+        TTXM_DS->post();
+    if (!SaveTeamRows()) {
+        // The rows stay marked and the flag set: the next save offers them again.
+        warn(QStringLiteral("“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。"));
+        return false;
+    }
+    If_data_change = false;
+    return true;
+}
+
+bool Tteamevt_FM::SaveTeamRows()
+{
+    m_busy = true;
+    const auto idle = qScopeGuard([this] { m_busy = false; });
+    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, [this](kvl::DataSet &row) {
+        QStringList sql;
+        const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+        // Only this unit's own rows are written, and never one without an id.
+        if (id == 0 || row.field(QStringLiteral("FN_DW_ID")).asInt64() != I_DWID)
+            return sql;
+        sql << fromServiceText(
+            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id))));
+        sql << teamevt::GetTeamInsertSql(&row, 1);
+        return sql;
+    });
+    if (saved && TTXM_DS->fieldCount() > 0) {
+        const int mark = TTXM_DS->fieldIndex(Mark);
+        const int idColumn = TTXM_DS->fieldIndex(QStringLiteral("FN_ID"));
+        for (int i = 0; i < TTXM_DS->recordCount(); ++i)
+            if (TTXM_DS->visibleValue(i, mark).toInt() != 1)
+                m_unsaved.remove(TTXM_DS->visibleValue(i, idColumn).toLongLong());
+    }
+    followAccess();
+    return saved;
+}
