@@ -216,6 +216,14 @@ int main(int argc, char **argv)
             ->UseRealTime()
             ->MinTime(3.0);
 
+        // Both sides meet a warm server: its first listings of fresh folders are slower.
+        form->RefreshTree();
+        QProcess warm;
+        warm.start(QStringLiteral("/usr/bin/python3"),
+                   {source("bench/meetdocs/ftplib_walk.py"), Host, QString::number(port), User,
+                    Password, QStringLiteral("1")});
+        warm.waitForFinished(300000);
+
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();

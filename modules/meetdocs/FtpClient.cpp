@@ -135,7 +135,23 @@ void FtpClient::runOffThread(const std::function<void()> &job)
 
 bool FtpClient::perform(Request &r)
 {
-    runOffThread([this, &r] {
+    runOffThread([this, &r] { execute(r); });
+    return settle(r);
+}
+
+bool FtpClient::settle(const Request &r)
+{
+    if (r.result == CURLE_OK)
+        return true;
+    m_error = r.error;
+    if (dropsConnection(r.result))
+        m_open = false;
+    return false;
+}
+
+void FtpClient::execute(Request &r)
+{
+    {
         CURL *c = handle(m_curl);
         // A reset keeps the live connection, so every command reuses it.
         curl_easy_reset(c);
@@ -151,6 +167,7 @@ bool FtpClient::perform(Request &r)
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, CURLFTPMETHOD_SINGLECWD);
         curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -190,13 +207,7 @@ bool FtpClient::perform(Request &r)
         curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(quote);
-    });
-    if (r.result == CURLE_OK)
-        return true;
-    m_error = r.error;
-    if (dropsConnection(r.result))
-        m_open = false;
-    return false;
+    }
 }
 
 QByteArray FtpClient::encodeName(const QString &name) const
@@ -334,6 +345,37 @@ bool FtpClient::nameList(QStringList &names)
         return false;
     names = listingLines(decode(body));
     return true;
+}
+
+FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList &details,
+                                               QStringList &names)
+{
+    if (!m_open)
+        return FolderListing::NotEntered;
+    // One trip to the worker for the three commands of a folder.
+    QByteArray detailBytes, nameBytes;
+    Request cwd, list, nlst;
+    cwd.url = dirUrl(path);
+    cwd.noBody = true;
+    list.url = nlst.url = cwd.url;
+    list.body = &detailBytes;
+    nlst.body = &nameBytes;
+    nlst.nameListOnly = true;
+    runOffThread([&] {
+        execute(cwd);
+        if (cwd.result == CURLE_OK)
+            execute(list);
+        if (list.result == CURLE_OK && cwd.result == CURLE_OK)
+            execute(nlst);
+    });
+    if (!settle(cwd))
+        return FolderListing::NotEntered;
+    m_cwd = path;
+    if (!settle(list) || !settle(nlst))
+        return FolderListing::Failed;
+    details = listingLines(decode(detailBytes));
+    names = listingLines(decode(nameBytes));
+    return FolderListing::Listed;
 }
 
 bool FtpClient::makeDir(const QString &name)

@@ -51,8 +51,16 @@ public:
 
     bool changeDir(const QString &path); // CWD path
     QString currentDir() const { return m_cwd; }
-    bool list(QStringList &lines);                 // LIST of the current directory
-    bool nameList(QStringList &names);             // NLST of the current directory
+    bool list(QStringList &lines);     // LIST of the current directory
+    bool nameList(QStringList &names); // NLST of the current directory
+    enum class FolderListing
+    {
+        NotEntered, // CWD refused (or no connection)
+        Failed,     // entered, but LIST or NLST failed: errorText() says why
+        Listed
+    };
+    // CWD path, LIST and NLST in one go.
+    FolderListing listFolder(const QString &path, QStringList &details, QStringList &names);
     bool makeDir(const QString &name);             // MKD name in the current directory
     bool remove(const QString &name, bool folder); // DELE or RMD name
     bool upload(const QString &localFile, const QString &name);
@@ -69,6 +77,8 @@ public:
 private:
     struct Request;
     bool perform(Request &request);
+    void execute(Request &request); // on the worker thread
+    bool settle(const Request &request);
     QByteArray encodeName(const QString &name) const;
     QString decode(const QByteArray &bytes) const;
     QString dirUrl(const QString &dir) const;

@@ -348,11 +348,15 @@ void Tmeetdocs_FM::expandFolders(QTreeWidgetItem *node, const QSet<QString> &key
 
 bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int depth)
 {
-    if (!ChangeFtpDir(path))
-        return false;
     QStringList details, names;
-    if (!IdFTP1->list(details) || !IdFTP1->nameList(names))
+    switch (IdFTP1->listFolder(path, details, names)) {
+    case FtpClient::FolderListing::NotEntered:
+        return false;
+    case FtpClient::FolderListing::Failed:
         fail();
+    case FtpClient::FolderListing::Listed:
+        break;
+    }
     // The folder's nodes join the tree at once: one insertion instead of one per entry. What
     // was built stays when a listing below fails.
     QList<QTreeWidgetItem *> nodes;
