@@ -144,9 +144,15 @@ CREATE TABLE IF NOT EXISTS kvl_ydyb (
     FC_YDY_XYDW VARCHAR(100) NULL,
     FC_YDY_BZ VARCHAR(255) NULL,
     gridmark INT NOT NULL DEFAULT 0,
+    -- The number as the number check compares it (leading zeros off); NULL for an athlete
+    -- without a number ('', '0', NULL). Hidden from SELECT *.
+    FC_YDY_HM VARCHAR(20) AS (NULLIF(TRIM(LEADING '0' FROM TRIM(FC_YDY_ID)), '')) PERSISTENT
+        INVISIBLE,
     PRIMARY KEY (FN_ID),
     KEY ix_ydyb_unit (FN_KVL_ID, FN_XMLB_ID, FN_YDY_DWID, FN_YDY_JBID, FN_YDY_XBH),
-    KEY ix_ydyb_number (FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID)
+    KEY ix_ydyb_number (FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID),
+    -- Two stations can never give one number twice in a meet and category.
+    UNIQUE KEY ux_ydyb_number (FN_KVL_ID, FN_XMLB_ID, FC_YDY_HM)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Event registrations: one athlete entered for one event; FN_TTID/FC_TTBH link it to a team

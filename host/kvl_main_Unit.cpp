@@ -74,9 +74,13 @@ TKVL_MAIN::~TKVL_MAIN()
 void TKVL_MAIN::buildBusiness()
 {
     RT_system->removeGroup(configbar); // the outside tools are not offered
+    // The main window's system bar: exit, help, about, password change, documents, then the
+    // two quick-access placement buttons; no log viewer.
+    mainbar->removeButton(QStringLiteral("MM_SYS_DL_But"));
     KVLXX_Action = new QAction(DocumentsCaption, this);
     KVLXX_Action->setIcon(glyphIcon(QStringLiteral("档"), QColor(0x1f, 0x7a, 0x8c)));
-    mainbar->addLargeButton(KVLXX_Action, QStringLiteral("KVLXX_BButton"));
+    mainbar->insertLargeButton(KVLXX_Action, QStringLiteral("KVLXX_BButton"),
+                               QStringLiteral("btn_down"));
     connect(KVLXX_Action, &QAction::triggered, this, &TKVL_MAIN::KVLXX_BButtonClick);
 
     TTXM_AC = addListAction(QStringLiteral("TTXM_AC"), RegistrationCategory,
@@ -254,14 +258,26 @@ void TKVL_MAIN::Act_pwdExecute()
         warn(QStringLiteral("密码的开头和结尾不能有空格，请重新输入！"));
         return;
     }
+    // Masked typing hides a typo, and one typo would lock the unit out: asked twice.
+    const std::optional<QString> again = Dialogs::instance().inputText(
+        QStringLiteral("请确认新密码"), QStringLiteral("请再次输入新密码："), QString(), true);
+    if (!again)
+        return;
+    if (*again != *typed) {
+        warn(QStringLiteral("两次输入的密码不一致，密码未修改！"));
+        return;
+    }
     // Stored as typed, in plain text: the outside tools that maintain kvl_csdwb read it so.
     const QString statement = QStringLiteral("UPDATE kvl_csdwb SET FC_LOGIN_PW = ") +
                               sql::quote(*typed) + QStringLiteral(" WHERE FN_KVL_ID = ") +
                               sql::number(static_cast<qint64>(G_ComIF->GetKVLID())) +
                               QStringLiteral(" AND FN_ID = ") +
                               sql::number(static_cast<qint64>(G_ComIF->GetCSDWID()));
-    if (!G_UniDataIF->DoSQL(u16(statement)))
+    if (!G_UniDataIF->DoSQL(u16(statement))) {
         warn(QStringLiteral("密码修改失败，原密码仍然有效！"));
+        return;
+    }
+    warn(QStringLiteral("密码修改成功！"));
 }
 
 } // namespace kvl

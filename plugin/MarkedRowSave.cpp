@@ -55,8 +55,11 @@ void clearMarks(kvl::DataSet &list, const QList<int> &recNos)
 
 } // namespace
 
-bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements)
+bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
+                    int *errorNo)
 {
+    if (errorNo)
+        *errorNo = 0;
     if (list.fieldCount() == 0 || list.recordCount() == 0)
         return true;
     if (list.state() != kvl::DataSet::State::Browse)
@@ -80,7 +83,7 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     }
     if (statements.isEmpty())
         return true;
-    if (!runInTransaction(statements))
+    if (!runInTransaction(statements, errorNo))
         return false;
     clearMarks(list, written);
     return true;

@@ -1,25 +1,52 @@
 #include "SqlTransaction.h"
 
 #include "F_Common.h"
+#include "ServerError.h"
+#include "UniDataStatus.h"
 #include "utf16text.h"
 
 namespace kvl::plugin {
 
 namespace {
 
-bool run(const QString &sql)
+bool send(const QString &sql)
 {
     return G_UniDataIF && G_UniDataIF->DoSQL(kvl::u16(sql));
 }
 
+// One run of the whole transaction; the error number of its failure in `errorNo`.
+bool runOnce(const QStringList &statements, int &errorNo, bool &failedAtStart)
+{
+    SqlTransaction tx;
+    for (const QString &sql : statements)
+        if (!tx.exec(sql))
+            break;
+    const bool committed = tx.commit();
+    errorNo = tx.errorNo();
+    failedAtStart = tx.failedAtStart();
+    return committed;
+}
+
 } // namespace
 
-SqlTransaction::SqlTransaction() : m_ok(run(QStringLiteral("START TRANSACTION"))) {}
+SqlTransaction::SqlTransaction()
+{
+    m_ok = run(QStringLiteral("START TRANSACTION"));
+    m_failedAtStart = !m_ok;
+}
 
 SqlTransaction::~SqlTransaction()
 {
     if (!m_done)
-        run(QStringLiteral("ROLLBACK"));
+        send(QStringLiteral("ROLLBACK"));
+}
+
+bool SqlTransaction::run(const QString &sql)
+{
+    if (send(sql))
+        return true;
+    m_errorNo = lastServerError();
+    return false;
 }
 
 bool SqlTransaction::exec(const QString &sql)
@@ -34,18 +61,26 @@ bool SqlTransaction::commit()
     m_done = true;
     if (m_ok && run(QStringLiteral("COMMIT")))
         return true;
-    run(QStringLiteral("ROLLBACK"));
+    send(QStringLiteral("ROLLBACK"));
     m_ok = false;
     return false;
 }
 
-bool runInTransaction(const QStringList &statements)
+bool runInTransaction(const QStringList &statements, int *errorNo)
 {
-    SqlTransaction tx;
-    for (const QString &sql : statements)
-        if (!tx.exec(sql))
+    int error = 0;
+    bool committed = false;
+    for (int run = 1; run <= TransactionRuns && !committed; ++run) {
+        bool failedAtStart = false;
+        committed = runOnce(statements, error, failedAtStart);
+        const bool again = kvl::mysqlerror::isTransient(error) ||
+                           (failedAtStart && kvl::mysqlerror::isConnectionLost(error));
+        if (!committed && !again)
             break;
-    return tx.commit();
+    }
+    if (errorNo)
+        *errorNo = committed ? 0 : error;
+    return committed;
 }
 
 } // namespace kvl::plugin

@@ -27,11 +27,25 @@ QString whereClause(const QString &tj)
     return tj.isEmpty() ? QString() : QStringLiteral(" WHERE ") + tj;
 }
 
+// One SELECT on the connection, its failure (or success) noted there; true unless it failed.
+bool select(MySqlConnection &connection, const QString &sql, DataSet &target,
+            SelectOutcome &outcome)
+{
+    outcome = selectInto(connection.handle(), sql, target);
+    if (outcome == SelectOutcome::Failed) {
+        connection.noteFailure();
+        return false;
+    }
+    connection.noteSuccess();
+    return true;
+}
+
 } // namespace
 
 bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
 {
-    UniState &st = uniState();
+    auto *own = dynamic_cast<TUniData *>(uni);
+    UniState &st = own ? own->state() : uniState();
     if (!st.connection)
         st.connection = std::make_unique<MySqlConnection>();
     if (!st.connection->isOpen() && !st.connection->open(params))
@@ -43,8 +57,17 @@ bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
     return true;
 }
 
-TUniData::TUniData() = default;
+TUniData::TUniData() : m_state(&uniState()) {}
 TUniData::~TUniData() = default;
+
+TUniData *TUniData::withOwnConnection()
+{
+    auto *uni = new TUniData;
+    uni->m_own = std::make_unique<UniState>();
+    uni->m_own->com = uniState().com;
+    uni->m_state = uni->m_own.get();
+    return uni;
+}
 
 HResult TUniData::QueryInterface(const Guid &iid, void **out)
 {
@@ -55,8 +78,32 @@ HResult TUniData::QueryInterface(const Guid &iid, void **out)
         AddRef();
         return S_Ok;
     }
+    if (iid == IID_UniDataStatusIF) {
+        *out = static_cast<UniDataStatusIF *>(this);
+        AddRef();
+        return S_Ok;
+    }
     *out = nullptr;
     return E_NoInterface;
+}
+
+std::int32_t TUniData::LastErrorNo()
+{
+    const UniState &st = *m_state;
+    return st.connection ? st.connection->lastErrorNo() : 0;
+}
+
+template <class Call> bool TUniData::reconnecting(bool again, Call call)
+{
+    MySqlConnection &connection = *m_state->connection;
+    if (call())
+        return true;
+    const int lost = connection.lastErrorNo();
+    if (!mysqlerror::isConnectionLost(lost) || !connection.reconnect())
+        return false;
+    // A statement is not run again: its caller learns from the error number that it failed
+    // because the connection was lost.
+    return again && call();
 }
 
 void TUniData::SetIFConn(bool Value)
@@ -84,7 +131,7 @@ const char16_t *TUniData::text() const
 
 DataSet &TUniData::sharedQuery()
 {
-    UniState &st = uniState();
+    UniState &st = *m_state;
     if (!st.query)
         st.query = std::make_unique<DataSet>();
     return *st.query;
@@ -94,21 +141,26 @@ bool TUniData::OpenUniQuery(const QString &statement)
 {
     if (!m_BooIFConn)
         return false;
-    UniState &st = uniState();
-    if (!st.connection || !st.connection->isOpen() || !st.query)
+    UniState &st = *m_state;
+    if (!st.connection || !st.query)
         return false;
     st.query->setFields({}); // closed: nothing of the previous result stays readable
-    return selectInto(st.connection->handle(), statement, *st.query) == SelectOutcome::Rows;
+    SelectOutcome outcome = SelectOutcome::Failed;
+    reconnecting(true, [&] { return select(*st.connection, statement, *st.query, outcome); });
+    return outcome == SelectOutcome::Rows;
 }
 
 bool TUniData::GetDATA(const char16_t *Cstr, DataSet *CdataSet)
 {
     if (!m_BooIFConn || !CdataSet)
         return false;
-    UniState &st = uniState();
-    if (!st.connection || !st.connection->isOpen())
+    UniState &st = *m_state;
+    if (!st.connection)
         return false;
-    if (selectInto(st.connection->handle(), fromText(Cstr), *CdataSet) != SelectOutcome::Rows)
+    const QString sql = fromText(Cstr);
+    SelectOutcome outcome = SelectOutcome::Failed;
+    reconnecting(true, [&] { return select(*st.connection, sql, *CdataSet, outcome); });
+    if (outcome != SelectOutcome::Rows)
         return false;
     // The modules write their changes back with statements of their own; no undo record.
     CdataSet->setLogChanges(false);
@@ -119,13 +171,18 @@ bool TUniData::DoSQL(const char16_t *PSQL)
 {
     if (!m_BooIFConn)
         return false;
-    UniState &st = uniState();
-    return st.connection && st.connection->exec(fromText(PSQL));
+    UniState &st = *m_state;
+    if (!st.connection)
+        return false;
+    const QString sql = fromText(PSQL);
+    // A statement is not run again after a reconnect: it may have been part of a transaction
+    // that the server rolled back with the old session.
+    return reconnecting(false, [&] { return st.connection->exec(sql); });
 }
 
 void TUniData::UniFree()
 {
-    UniState &st = uniState();
+    UniState &st = *m_state;
     st.connection.reset();
     st.query.reset();
 }
@@ -161,7 +218,7 @@ void TUniData::GetTables(QStringList *StrS)
     if (!StrS)
         return;
     StrS->clear();
-    UniState &st = uniState();
+    UniState &st = *m_state;
     if (m_BooIFConn && st.connection)
         *StrS = st.connection->tables();
 }

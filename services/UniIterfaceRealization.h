@@ -1,22 +1,35 @@
 #pragma once
 
+#include "UniDataStatus.h"
 #include "UniIterface.h"
 #include "mysqlconnection.h"
+
+#include <memory>
 
 namespace kvl {
 
 class ADODataIF;
 class ComIF;
 class DataSet;
+struct UniState;
 
 // The MySQL service: one object per program, connected once by ConnUni. The connection, the
 // shared query and the references ConnUni takes are process-wide, shared by every method.
-class TUniData final : public RefCounted<UniDataIF>
+// A call that finds the connection lost reconnects with the stored parameters; a read then
+// runs once more, a statement does not (what ran of its transaction is gone with the old
+// session). UniDataStatusIF (through QueryInterface) tells the error number of a failure.
+class TUniData final : public RefCounted<UniDataIF>, public UniDataStatusIF
 {
 public:
     TUniData();
+    // A service with a connection of its own beside the process-wide one: a second station
+    // in one process (tests, benchmarks). It shares the process's common services.
+    static TUniData *withOwnConnection();
 
     HResult KVL_STDCALL QueryInterface(const Guid &iid, void **out) override;
+    std::uint32_t KVL_STDCALL AddRef() override { return RefCounted<UniDataIF>::AddRef(); }
+    std::uint32_t KVL_STDCALL Release() override { return RefCounted<UniDataIF>::Release(); }
+    std::int32_t KVL_STDCALL LastErrorNo() override;
 
     void KVL_STDCALL SetIFConn(bool Value) override;
     bool KVL_STDCALL GetIFConn() override;
@@ -59,9 +72,14 @@ public:
     // the caller then reads from sharedQuery(). False when not connected or on any error.
     bool OpenUniQuery(const QString &statement);
     DataSet &sharedQuery();
+    // The connection state this object works on (the process-wide one unless its own).
+    UniState &state() const { return *m_state; }
 
 private:
     ~TUniData() override;
+    // Runs `call` (true when it succeeded); when it failed because the connection was lost,
+    // reconnects and, when `again`, runs it once more.
+    template <class Call> bool reconnecting(bool again, Call call);
 
     const char16_t *keep(const QString &text); // into the buffer, which is returned
     const char16_t *text() const;              // the buffer as it stands
@@ -72,6 +90,8 @@ private:
 
     bool m_BooIFConn = false;
     QString m_StrTempStr;
+    std::unique_ptr<UniState> m_own;
+    UniState *m_state;
 };
 
 // Opens the one connection unless it is open, makes the shared query and sets IFConn of

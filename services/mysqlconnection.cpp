@@ -1,7 +1,9 @@
 #include "mysqlconnection.h"
 
+#include "resultfill.h"
 #include "sqlquote.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 
 namespace kvl {
@@ -40,8 +42,9 @@ bool MySqlConnection::open(const MySqlParams &params)
         m_lastError = QStringLiteral("out of memory");
         return false;
     }
-    // TCP always, so the stored port counts even for "localhost"; no reconnect: a dropped
-    // connection makes later calls fail quietly; no LOCAL INFILE from this station.
+    // TCP always, so the stored port counts even for "localhost"; no silent reconnect inside
+    // the client library (it would lose a transaction unnoticed): the service reconnects
+    // itself where that is safe; no LOCAL INFILE from this station.
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
     const unsigned timeout = ConnectTimeoutSeconds;
     const my_bool off = 0;
@@ -64,8 +67,20 @@ bool MySqlConnection::open(const MySqlParams &params)
         return false;
     }
     m_mysql = mysql;
+    m_params = params;
+    // The error number stays: after a reconnect the caller still learns that the call which
+    // found the connection lost failed.
     m_lastError.clear();
+    followQuotingMode(m_mysql);
     return true;
+}
+
+bool MySqlConnection::reconnect()
+{
+    if (!m_params)
+        return false;
+    const MySqlParams params = *m_params;
+    return open(params);
 }
 
 void MySqlConnection::close()
@@ -80,6 +95,19 @@ void MySqlConnection::takeError()
 {
     m_lastError =
         m_mysql ? QString::fromUtf8(mysql_error(m_mysql)) : QStringLiteral("not connected");
+    // Without a handle the connection is as good as lost.
+    m_lastErrorNo = m_mysql ? static_cast<int>(mysql_errno(m_mysql)) : CR_SERVER_GONE_ERROR;
+}
+
+void MySqlConnection::noteFailure()
+{
+    takeError();
+}
+
+void MySqlConnection::noteSuccess()
+{
+    m_lastError.clear();
+    m_lastErrorNo = 0;
 }
 
 bool MySqlConnection::exec(const QString &sql)
@@ -93,15 +121,20 @@ bool MySqlConnection::exec(const QString &sql)
         takeError();
         return false;
     }
-    // A statement may still hand back a result (a SELECT given to DoSQL): read and drop it so
-    // the connection is ready for the next statement.
+    // A statement may still hand back results (a SELECT given to DoSQL, a CALL): read and drop
+    // every one, so the connection is ready for the next statement.
+    bool ok = true;
     if (MYSQL_RES *res = mysql_store_result(m_mysql))
         mysql_free_result(res);
-    else if (mysql_field_count(m_mysql) != 0) {
+    else if (mysql_field_count(m_mysql) != 0)
+        ok = false;
+    ok = drainResults(m_mysql) && ok;
+    followQuotingMode(m_mysql);
+    if (!ok)
         takeError();
-        return false;
-    }
-    return true;
+    else
+        noteSuccess();
+    return ok;
 }
 
 QStringList MySqlConnection::tables()

@@ -32,8 +32,12 @@ public:
     MySqlConnection(const MySqlConnection &) = delete;
     MySqlConnection &operator=(const MySqlConnection &) = delete;
 
-    // False when the port text is no port or the server refuses; lastError() says why.
+    // False when the port text is no port or the server refuses; lastError() says why. The
+    // parameters are kept for reconnect().
     bool open(const MySqlParams &params);
+    // Opens again with the parameters of the last successful open(); false when there were
+    // none or the server still refuses.
+    bool reconnect();
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
 
@@ -44,12 +48,19 @@ public:
 
     st_mysql *handle() const { return m_mysql; }
     QString lastError() const { return m_lastError; }
+    // The error number of the last failure that exec() or noteFailure() saw; 0 after success.
+    int lastErrorNo() const { return m_lastErrorNo; }
+    // Takes the error of a call made on handle() by someone else (a SELECT), or clears it.
+    void noteFailure();
+    void noteSuccess();
 
 private:
     void takeError();
 
     st_mysql *m_mysql = nullptr;
     QString m_lastError;
+    int m_lastErrorNo = 0;
+    std::optional<MySqlParams> m_params;
 };
 
 } // namespace kvl

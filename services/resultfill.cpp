@@ -1,6 +1,7 @@
 #include "resultfill.h"
 
 #include "dataset.h"
+#include "sqlquote.h"
 
 #include <QDate>
 #include <QTime>
@@ -224,20 +225,13 @@ void addCell(DataSet::Loader &load, Conv conv, const char *p, unsigned long len)
 
 } // namespace
 
-SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
-{
-    if (!mysql)
-        return SelectOutcome::Failed;
-    const QByteArray text = sql.toUtf8();
-    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())))
-        return SelectOutcome::Failed;
-    // Rows stream in while they are converted, so the raw result is never held whole.
-    ResultPtr res(mysql_use_result(mysql));
-    if (!res)
-        return SelectOutcome::Failed; // an error, or a statement without a result set
+namespace {
 
-    const unsigned n = mysql_num_fields(res.get());
-    const MYSQL_FIELD *fields = mysql_fetch_fields(res.get());
+// The rows of one result into `target` as they stream in.
+SelectOutcome fillFrom(st_mysql *mysql, MYSQL_RES *res, DataSet &target)
+{
+    const unsigned n = mysql_num_fields(res);
+    const MYSQL_FIELD *fields = mysql_fetch_fields(res);
     std::vector<Conv> convs(n);
     QList<FieldDef> defs;
     defs.reserve(n);
@@ -254,8 +248,8 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
     }
     try {
         DataSet::Loader load(target);
-        while (MYSQL_ROW row = mysql_fetch_row(res.get())) {
-            const unsigned long *lengths = mysql_fetch_lengths(res.get());
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            const unsigned long *lengths = mysql_fetch_lengths(res);
             for (unsigned i = 0; i < n; ++i)
                 addCell(load, convs[i], row[i], lengths[i]);
         }
@@ -268,6 +262,53 @@ SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
     }
     target.first();
     return target.rowCountAll() > 0 ? SelectOutcome::Rows : SelectOutcome::Empty;
+}
+
+} // namespace
+
+SelectOutcome selectInto(st_mysql *mysql, const QString &sql, DataSet &target)
+{
+    if (!mysql)
+        return SelectOutcome::Failed;
+    const QByteArray text = sql.toUtf8();
+    if (mysql_real_query(mysql, text.constData(), static_cast<unsigned long>(text.size())))
+        return SelectOutcome::Failed;
+    SelectOutcome outcome = SelectOutcome::Failed;
+    {
+        // Rows are converted while the server still sends the next ones, and the raw result
+        // is never held whole.
+        ResultPtr res(mysql_use_result(mysql));
+        if (res) // none: an error, or a statement without a result set
+            outcome = fillFrom(mysql, res.get(), target);
+    }
+    const bool drained = drainResults(mysql);
+    followQuotingMode(mysql);
+    if (!drained && outcome != SelectOutcome::Failed) {
+        // The server failed the statement after its first result: no half answer.
+        target.clearRows();
+        outcome = SelectOutcome::Failed;
+    }
+    return outcome;
+}
+
+bool drainResults(st_mysql *mysql)
+{
+    while (mysql_more_results(mysql)) {
+        if (mysql_next_result(mysql) > 0)
+            return false; // no result follows an error
+        if (MYSQL_RES *res = mysql_store_result(mysql))
+            mysql_free_result(res);
+        else if (mysql_field_count(mysql) != 0)
+            return false;
+    }
+    return true;
+}
+
+void followQuotingMode(st_mysql *mysql)
+{
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0)
+        sql::setBackslashEscapes((status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0);
 }
 
 } // namespace kvl

@@ -6,7 +6,7 @@ endif()
 pkg_check_modules(KVL_UNI_MARIADB REQUIRED IMPORTED_TARGET libmariadb)
 
 list(APPEND KVL_SERVICES_SOURCES
-    UniIterface.h
+    UniIterface.h UniDataStatus.h
     UniIterfaceRealization.h UniIterfaceRealization.cpp UniDictionary.cpp UniConnect.cpp
     unistate.h unistate.cpp
     mysqlconnection.h mysqlconnection.cpp

@@ -1,5 +1,6 @@
 // GetDATA of 100,000 result rows of the results listing against the same query run by the
-// mariadb client (--batch --quick into /dev/null) and by a bare Connector/C fetch loop.
+// mariadb client (--batch --quick into /dev/null) and by a bare Connector/C fetch loop; and
+// GetDATA of a plain SELECT * over 120,000 rows of 20 columns against the bare loop.
 
 #include "../ratioprint.h"
 #include "UniIterfaceRealization.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int ResultRows = 100000;
+constexpr int WideRows = 120000;
 
 struct RawResult
 {
@@ -115,16 +117,16 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\nbench_unidata ratios:\n");
-        ratio("GetDATA / raw loop", "GetDATA", 1.3);
-        ratio("client / raw loop", "MariadbClient", 0.0);
+        ratio("GetDATA / raw loop", "GetDATA", "RawConnectorC", 1.3);
+        ratio("client / raw loop", "MariadbClient", "RawConnectorC", 0.0);
+        ratio("GetDATA plain SELECT * / raw loop", "GetDATA_Plain", "RawConnectorC_Plain", 1.3);
         if (m_memory > 0)
             kvlbench::printRatio("memory / wire bytes", m_memory, 2.0);
     }
 
 private:
-    void ratio(const char *label, const std::string &name, double limit)
+    void ratio(const char *label, const std::string &name, const std::string &base, double limit)
     {
-        const std::string base = "RawConnectorC";
         if (!m_times.count(name) || !m_times.count(base) || m_times[base] <= 0)
             return;
         kvlbench::printRatio(label, m_times[name] / m_times[base], limit);
@@ -148,7 +150,8 @@ int main(int argc, char **argv)
         return 1;
     }
     kvl::MySqlConnection raw;
-    if (!raw.open(server.params()) || !writeResults(raw, ResultRows)) {
+    if (!raw.open(server.params()) || !writeResults(raw, ResultRows) ||
+        !writeWideTable(raw, WideRows)) {
         std::fprintf(stderr, "bench_unidata: %s\n", qPrintable(raw.lastError()));
         return 1;
     }
@@ -167,6 +170,13 @@ int main(int argc, char **argv)
     }
 
     const size_t stored = storedResultBytes(raw, sqlBytes);
+    const QString wideSql = wideQuery();
+    const QByteArray wideBytes = wideSql.toUtf8();
+    const char16_t *wideText = reinterpret_cast<const char16_t *>(wideSql.utf16());
+    if (rawFetch(raw, wideBytes).rows != WideRows) {
+        std::fprintf(stderr, "bench_unidata: the plain table does not hold its rows\n");
+        return 1;
+    }
 
     benchmark::RegisterBenchmark(
         "GetDATA",
@@ -213,6 +223,33 @@ int main(int argc, char **argv)
                                              state.SkipWithError("the mariadb client failed");
                                      }
                                      state.counters["rows"] = ResultRows;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3.0);
+
+    benchmark::RegisterBenchmark("GetDATA_Plain",
+                                 [&](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         kvl::DataSet ds;
+                                         if (!uni->GetDATA(wideText, &ds) ||
+                                             ds.rowCountAll() != WideRows || ds.fieldCount() != 20)
+                                             state.SkipWithError("GetDATA did not load the rows");
+                                     }
+                                     state.counters["rows"] = WideRows;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3.0);
+
+    benchmark::RegisterBenchmark("RawConnectorC_Plain",
+                                 [&](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         if (rawFetch(raw, wideBytes).rows != WideRows)
+                                             state.SkipWithError(
+                                                 "the raw loop did not fetch the rows");
+                                     }
+                                     state.counters["rows"] = WideRows;
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()

@@ -114,3 +114,48 @@ QString resultsQuery()
         "D.FN_ID LEFT JOIN kvl_csbsxmb E ON B.FN_CSXM_ID = E.FN_CSXM_DM WHERE A.FN_KVL_ID = 1 "
         "AND A.FN_XMLB_ID = 1 GROUP BY A.FN_ID ORDER BY B.FN_SC,A.FN_FZ_BH,A.FD_BSCJ Desc");
 }
+
+bool writeWideTable(kvl::MySqlConnection &db, int rows)
+{
+    if (!db.exec(QStringLiteral("DROP TABLE IF EXISTS bench_wide")) ||
+        !db.exec(QStringLiteral(
+            "CREATE TABLE bench_wide (FN_ID BIGINT NOT NULL PRIMARY KEY, FN_KVL_ID BIGINT, "
+            "FN_XMLB_ID INT, FN_CSFZ_ID BIGINT, FN_DW_ID BIGINT, FN_YDY_ID BIGINT, "
+            "FC_YDY_BH VARCHAR(20), FC_YDY_XM VARCHAR(100), FC_DW_MC VARCHAR(100), FN_FZ_BH INT, "
+            "FN_BSLS INT, FC_BS_CJ VARCHAR(30), FD_BSCJ DECIMAL(15,3), FN_BS_FS DECIMAL(10,2), "
+            "FN_BS_JF DECIMAL(10,2), FN_YDY_SG DECIMAL(6,2), FD_YDY_CSR DATE, FD_BSSJ DATETIME, "
+            "FC_JLMC VARCHAR(100), FC_BZ VARCHAR(255)) DEFAULT CHARSET=utf8mb4")))
+        return false;
+    return insertRows(db, QStringLiteral("INSERT INTO bench_wide VALUES "), rows, [](int i) {
+        const QString name =
+            QString(Surnames[i % 10]) + Given[(i / 10) % 10] + Given[(i / 100) % 10];
+        return QStringLiteral("(%1,1,1,%2,%3,%1,'%4','%5','第%3代表队',%6,%7,'%8',%8,%9,%10,"
+                              "%11,'%12','%13 %14:%15:00',%16,%17)")
+            .arg(i)
+            .arg(i % Groups + 1)
+            .arg(i % Units + 1)
+            .arg(i % 10000, 4, 10, QChar(u'0'))
+            .arg(name)
+            .arg(i % 8 + 1)
+            .arg(i % 8 + 1)
+            .arg(10.0 + (i % 5000) / 100.0, 0, 'f', 2)
+            .arg((i % 100) / 10.0, 0, 'f', 2)
+            .arg(double(i % 9), 0, 'f', 2)
+            .arg(1.5 + (i % 50) / 100.0, 0, 'f', 2)
+            .arg(QStringLiteral("20%1-%2-%3")
+                     .arg(i % 10 + 5, 2, 10, QChar(u'0'))
+                     .arg(i % 12 + 1, 2, 10, QChar(u'0'))
+                     .arg(i % 28 + 1, 2, 10, QChar(u'0')))
+            .arg(QStringLiteral("2026-05-%1").arg(i % 28 + 1, 2, 10, QChar(u'0')))
+            .arg(i % 24, 2, 10, QChar(u'0'))
+            .arg(i % 60, 2, 10, QChar(u'0'))
+            .arg(i % 7 == 0 ? QStringLiteral("'破纪录'") : QStringLiteral("NULL"))
+            .arg(i % 3 == 0 ? QStringLiteral("NULL")
+                            : QStringLiteral("'第%1组第%2道'").arg(i % 40).arg(i % 8));
+    });
+}
+
+QString wideQuery()
+{
+    return QStringLiteral("SELECT * FROM bench_wide");
+}

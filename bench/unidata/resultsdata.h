@@ -13,3 +13,10 @@ bool writeResults(kvl::MySqlConnection &db, int results);
 // The results listing of the results query: every result of the meet and category with its
 // group, level, unit and event, one row per result, ordered by round, group and value.
 QString resultsQuery();
+
+// A plain table of 20 columns (ids, whole numbers, decimals, dates, date-times and texts, some
+// NULL) with `rows` rows, made afresh. False when a statement fails.
+bool writeWideTable(kvl::MySqlConnection &db, int rows);
+
+// Every column and row of that table, as a plain SELECT *.
+QString wideQuery();

@@ -2,7 +2,9 @@
 
 #include "AthleteSql.h"
 #include "F_Common.h"
+#include "MarkedRowSave.h"
 #include "SqlTransaction.h"
+#include "UniDataStatus.h"
 #include "athreg_Form.h"
 #include "dataset.h"
 #include "dialogs.h"
@@ -13,12 +15,14 @@
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QSet>
+
+#include <utility>
 
 using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
-using kvl::plugin::SqlTransaction;
 
 namespace {
 
@@ -101,41 +105,64 @@ bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
     return true;
 }
 
+bool Tathreg_FM::findFreeNumber(QString &number)
+{
+    if (I_BHB > I_BHE) {
+        warn(QStringLiteral("运动员数已超出编号范围。"));
+        return false;
+    }
+    const int width = athreg::AthleteNoWidth();
+    // One query over the whole range, compared as numbers like the number check does.
+    Temp_DataSet->setFields({});
+    G_UniDataIF->GetDATA(
+        u16(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID BETWEEN ") +
+                                         kvl::sql::number(qint64(I_BHB)) + QStringLiteral(" AND ") +
+                                         kvl::sql::number(qint64(I_BHE)))),
+        Temp_DataSet);
+    if (Temp_DataSet->fieldCount() == 0) {
+        warn(QStringLiteral("比赛号查询失败，请重试。"));
+        return false;
+    }
+    QSet<qint64> taken;
+    auto collect = [&taken](kvl::DataSet *ds) {
+        if (ds->fieldCount() == 0)
+            return;
+        const kvl::Field no = ds->field(QStringLiteral("FC_YDY_ID"));
+        for (ds->first(); !ds->eof(); ds->next())
+            if (const auto n = kvl::sql::parseInteger(no.asString().trimmed()))
+                taken.insert(*n);
+    };
+    collect(Temp_DataSet);
+    collect(ChDataSet1); // the form's own athletes, saved or not
+    for (qint64 n = I_BHB; n <= I_BHE; ++n) {
+        if (!taken.contains(n)) {
+            number = athreg::PadAthleteNo(QString::number(n), width);
+            return true;
+        }
+    }
+    warn(QStringLiteral("运动员数已超出编号范围。"));
+    return false;
+}
+
 void Tathreg_FM::ydy_tj_ButtonClick()
 {
     QString number;
-    if (I_sfbsh == 1) {
-        bool found = false;
-        for (int n = I_BHB; n <= I_BHE && !found; ++n) {
-            const QString candidate = athreg::PadAthleteNo(QString::number(n));
-            if (CheckAthleteNo(candidate, 0)) {
-                number = candidate;
-                found = true;
-            } else if (m_numberLookupFailed) {
-                warn(S_SQL);
-                return;
-            }
-        }
-        if (!found) {
-            warn(QStringLiteral("运动员数已超出编号范围。"));
-            return;
-        }
-    }
+    if (I_sfbsh == 1 && !findFreeNumber(number))
+        return;
     const qint64 id = G_UniDataIF->GetUUID();
     if (id == 0) {
         warn(QStringLiteral("无法取得新的记录编号，运动员未添加。"));
         return;
     }
-    SQLStrs = {QString::number(id),     QString::number(I_DWID), QString::number(I_DWH),
-               QString::number(I_JBID), QString::number(I_JBH),  QString::number(I_XBH)};
-    if (G_UniDataIF->DoSQL(u16(athreg::GetAthleteListSql(3, SQLStrs)))) {
-        m_busy = true;
-        AppendAthleteRow(ClientDataSet1, number, id);
-        AppendAthleteRow(ChDataSet1, number, id);
-        m_busy = false;
-        If_bc_ydy = true;
-        ydy_qk_ViewFocusedRecordChanged();
-    }
+    // The athlete lives in the form until a save stores him: another station listing now
+    // sees no half-made row, and a station that dies leaves none behind.
+    m_newAthletes.add(id);
+    m_busy = true;
+    AppendAthleteRow(ClientDataSet1, number, id);
+    AppendAthleteRow(ChDataSet1, number, id);
+    m_busy = false;
+    If_bc_ydy = true;
+    ydy_qk_ViewFocusedRecordChanged();
     update();
 }
 
@@ -263,6 +290,7 @@ void Tathreg_FM::discardEntries()
     If_bc_xm = false;
     closeList(ClientDataSet2);
     closeList(ChDataSet2);
+    m_newEntries.clear();
     I_RCID = 0;
 }
 
@@ -274,14 +302,13 @@ void Tathreg_FM::ydy_sc_ButtonClick()
             QStringLiteral("删除运动员记录，将删除运动员及所报的所有项目，删除所选择的记录吗?"))))
         return;
     I_YDYID = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
-    SqlTransaction tx;
-    tx.exec(athreg::GetAthleteSql(4, QString::number(I_YDYID)));
-    tx.exec(deleteById(QStringLiteral("kvl_ydyb"), I_YDYID));
-    if (!tx.commit()) {
+    if (!kvl::plugin::runInTransaction({athreg::GetAthleteSql(4, QString::number(I_YDYID)),
+                                        deleteById(QStringLiteral("kvl_ydyb"), I_YDYID)})) {
         warn(QStringLiteral("删除失败，运动员记录未删除。"));
         return;
     }
     const qint64 id = I_YDYID;
+    m_newAthletes.remove(id);
     discardEntries();
     m_busy = true;
     ClientDataSet1->deleteRecord();
@@ -313,31 +340,17 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
     }
     if (list->state() != kvl::DataSet::State::Browse)
         list->post();
+    m_saveFailure.clear();
     const bool saved = kind == 1 ? SaveAthleteRows() : SaveEntryRows();
     if (!saved) {
         // The rows stay marked: the next save offers them again.
         flag = true;
-        warn(QStringLiteral("“") + title +
-             QStringLiteral("”表保存失败，数据库中的记录未改变，请重试。"));
+        warn(!m_saveFailure.isEmpty()
+                 ? m_saveFailure
+                 : QStringLiteral("“") + title +
+                       QStringLiteral("”表保存失败，数据库中的记录未改变，请重试。"));
     }
     return saved;
-}
-
-void Tathreg_FM::showProgress()
-{
-    PBar->setValue(0);
-    PBar->show();
-    PBar->repaint();
-}
-
-void Tathreg_FM::clearMarks(kvl::DataSet *ds, const QList<int> &recNos)
-{
-    for (int rec : recNos) {
-        ds->setRecNo(rec);
-        ds->edit();
-        ds->field(QStringLiteral("gridmark")).setValue(0);
-        ds->post();
-    }
 }
 
 bool Tathreg_FM::SaveAthleteRows()
@@ -345,47 +358,120 @@ bool Tathreg_FM::SaveAthleteRows()
     kvl::DataSet *ds = ClientDataSet1;
     if (ds->fieldCount() == 0 || ds->recordCount() == 0)
         return true;
-    showProgress();
-    const double step = 100.0 / ds->recordCount();
-    double progress = 0;
     m_busy = true;
-    ds->disableControls();
-    const int here = ds->recNo();
-    // Every statement of the save runs in one transaction; the list changes only once it is in.
-    SqlTransaction tx;
-    QList<qint64> removed;
-    QList<int> rewritten;
-    for (ds->first(); !ds->eof() && tx.ok(); ds->next()) {
-        progress += step;
-        PBar->setValue(int(progress));
-        const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
-        const QString del = deleteById(QStringLiteral("kvl_ydyb"), id);
-        if (ds->field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
-            tx.exec(del);
-            tx.exec(athreg::GetAthleteSql(4, QString::number(id)));
-            removed << id;
-        } else if (ds->field(QStringLiteral("gridmark")).asInteger() == 1) {
-            tx.exec(del);
-            tx.exec(athreg::GetInsertSql(ds, 1, {}, {}));
-            rewritten << ds->recNo();
-        }
-    }
-    const bool saved = tx.commit();
+    // Only rows marked here are written: a row merely listed may be another station's
+    // athlete in the making, whatever it holds.
+    QList<qint64> dropped, inserted;
+    const auto save = [&](int &error) {
+        dropped.clear();
+        inserted.clear();
+        return kvl::plugin::saveMarkedRows(
+            *ds, PBar,
+            [&](kvl::DataSet &row) {
+                QStringList sql;
+                const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+                const bool stored = !m_newAthletes.contains(id);
+                if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
+                    // Emptied here: the athlete goes with his registrations; one never stored
+                    // just leaves the list.
+                    if (stored)
+                        sql << athreg::GetAthleteSql(4, QString::number(id))
+                            << deleteById(QStringLiteral("kvl_ydyb"), id);
+                    dropped << id;
+                    return sql;
+                }
+                if (stored)
+                    sql << deleteById(QStringLiteral("kvl_ydyb"), id);
+                sql << athreg::GetInsertSql(&row, 1, {}, {});
+                inserted << id;
+                return sql;
+            },
+            &error);
+    };
+    const bool saved = saveMindingNumbers(save, [this] { return takenNumberMessage(); });
     if (saved) {
-        clearMarks(ds, rewritten);
-        for (qint64 id : removed)
+        for (qint64 id : inserted)
+            m_newAthletes.remove(id);
+        const int here = ds->recNo();
+        ds->disableControls();
+        for (qint64 id : dropped) {
+            m_newAthletes.remove(id);
             if (ds->locate(QStringLiteral("FN_ID"), id))
                 ds->deleteRecord();
-        if (removed.contains(I_RCID))
+        }
+        if (ds->recordCount() > 0)
+            ds->setRecNo(qBound(1, here, ds->recordCount()));
+        ds->enableControls();
+        if (dropped.contains(I_RCID))
             discardEntries();
         ChDataSet1->copyFrom(*ds);
+    }
+    m_busy = false;
+    if (saved && !dropped.isEmpty())
+        ydy_qk_ViewFocusedRecordChanged();
+    return saved;
+}
+
+bool Tathreg_FM::saveMindingNumbers(const std::function<bool(int &)> &save,
+                                    const std::function<QString()> &takenNumber)
+{
+    for (int run = 0; run < 2; ++run) {
+        int error = 0;
+        if (save(error))
+            return true;
+        if (error != kvl::mysqlerror::DuplicateKey)
+            return false;
+        m_saveFailure = takenNumber();
+        if (!m_saveFailure.isEmpty())
+            return false;
+    }
+    return false;
+}
+
+QString Tathreg_FM::takenNumberMessage(qint64 onlyId)
+{
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0)
+        return {};
+    const bool wasBusy = std::exchange(m_busy, true);
+    const int here = ds->recNo();
+    ds->disableControls();
+    QString message;
+    for (ds->first(); !ds->eof() && message.isEmpty(); ds->next()) {
+        const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
+        const QString number = ds->field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
+        if ((onlyId != 0 && id != onlyId) || number.isEmpty() ||
+            ds->field(QStringLiteral("gridmark")).asInteger() != 1)
+            continue;
+        const int rec = ds->recNo();
+        if (!CheckAthleteNo(number, id) && !m_numberLookupFailed &&
+            S_SQL.startsWith(QStringLiteral("比赛号（")))
+            message = S_SQL;
+        ds->setRecNo(rec);
     }
     if (ds->recordCount() > 0)
         ds->setRecNo(qBound(1, here, ds->recordCount()));
     ds->enableControls();
-    m_busy = false;
-    PBar->hide();
-    if (saved && !removed.isEmpty())
-        ydy_qk_ViewFocusedRecordChanged();
-    return saved;
+    m_busy = wasBusy;
+    return message;
+}
+
+QString Tathreg_FM::athleteInsert(qint64 id)
+{
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0)
+        return {};
+    if (ds->state() != kvl::DataSet::State::Browse)
+        ds->post();
+    const bool wasBusy = std::exchange(m_busy, true);
+    const int here = ds->recNo();
+    ds->disableControls();
+    QString sql;
+    if (ds->locate(QStringLiteral("FN_ID"), id))
+        sql = athreg::GetInsertSql(ds, 1, {}, {});
+    if (here > 0)
+        ds->setRecNo(here);
+    ds->enableControls();
+    m_busy = wasBusy;
+    return sql;
 }

@@ -310,18 +310,30 @@ QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const
     }
 }
 
-QString PadAthleteNo(const QString &number)
+int AthleteNoWidth()
 {
-    if (number.trimmed().isEmpty())
-        return QStringLiteral("0");
     const QString lemma = ZeroIfBlank(
         kvl::plugin::fromServiceText(kvl::plugin::G_UniDataIF->GetItem(NumberWidthSetting)));
     const auto width = kvl::sql::parseInteger(lemma);
     if (!width)
         throw kvl::ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(lemma));
-    if (number.size() >= *width)
+    return int(*width);
+}
+
+QString PadAthleteNo(const QString &number)
+{
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("0");
+    return PadAthleteNo(number, AthleteNoWidth());
+}
+
+QString PadAthleteNo(const QString &number, int width)
+{
+    if (number.trimmed().isEmpty())
+        return QStringLiteral("0");
+    if (number.size() >= width)
         return number;
-    return QString(*width - number.size(), QLatin1Char('0')) + number;
+    return QString(width - number.size(), QLatin1Char('0')) + number;
 }
 
 QString QuoteOrNull(const QString &text)

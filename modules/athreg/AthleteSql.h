@@ -25,6 +25,10 @@ QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const
 
 // The athlete number filled with "0"s to the width of the number setting.
 QString PadAthleteNo(const QString &number);
+// The same with the width given: a search over many numbers reads the setting once.
+QString PadAthleteNo(const QString &number, int width);
+// The width of the number setting (one dictionary query); raises when it is no number.
+int AthleteNoWidth();
 
 // The quoted text, or NULL when it is blank.
 QString QuoteOrNull(const QString &text);

@@ -5,6 +5,7 @@
 #include "F_Common.h"
 #include "MarkedRowSave.h"
 #include "SqlTransaction.h"
+#include "UniDataStatus.h"
 #include "athreg_Form.h"
 #include "datagrid.h"
 #include "dataset.h"
@@ -13,12 +14,12 @@
 #include "utf16text.h"
 
 #include <QProgressBar>
+#include <QSet>
 
 using kvl::u16;
 using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
-using kvl::plugin::SqlTransaction;
 
 namespace {
 
@@ -68,6 +69,7 @@ void Tathreg_FM::yxm_tj_ButtonClick()
         warn(QStringLiteral("无法取得新的记录编号，项目未添加。"));
         return;
     }
+    m_newEntries.add(id);
     AppendEntryRow(ClientDataSet2, id);
     AppendEntryRow(ChDataSet2, id);
     If_bc_xm = true;
@@ -283,6 +285,7 @@ bool Tathreg_FM::addSubEventRows(const QString &range)
             warn(QStringLiteral("无法取得新的记录编号，项目未添加。"));
             return false;
         }
+        m_newEntries.add(id);
         AppendEntryRow(ClientDataSet2, id);
         ClientDataSet2->edit();
         ClientDataSet2->field(Name).setValue(s.name);
@@ -338,12 +341,11 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
     const qint64 id = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
     const QString range = kind == 1 ? codeRange(code) : QString();
-    SqlTransaction tx;
-    tx.exec(fromServiceText(
-        G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id)))));
+    QStringList sql{fromServiceText(
+        G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))))};
     if (!range.isEmpty())
-        tx.exec(athreg::GetAthleteSql(8, QString::number(I_YDYID), range));
-    if (!tx.commit()) {
+        sql << athreg::GetAthleteSql(8, QString::number(I_YDYID), range);
+    if (!kvl::plugin::runInTransaction(sql)) {
         warn(QStringLiteral("删除失败，报名记录未删除。"));
         return;
     }
@@ -377,36 +379,70 @@ bool Tathreg_FM::SaveEntryRows()
     kvl::DataSet *ds = ClientDataSet2;
     const bool teamLink =
         ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
-    const bool saved = kvl::plugin::saveMarkedRows(*ds, PBar, [&](kvl::DataSet &row) {
-        QStringList sql;
-        const QString name = row.field(Name).asString().trimmed();
-        if (name.isEmpty())
-            return sql;
-        QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
-        QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
-        if (findEvent(ChDataSet4, name)) {
-            const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
-            if (kind != 1 && kind != 2) {
-                code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
-                eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
-            }
-        }
-        const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
-        sql << fromServiceText(
-            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
-        sql << athreg::GetInsertSql(&row, 2, code, eventId);
-        // A rewritten registration stays in its team.
-        if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
-                         !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
-            sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
-                       kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
-                       QStringLiteral(", FC_TTBH = ") +
-                       kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
-                       QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
-        }
-        return sql;
-    });
-    if (saved)
+    QList<qint64> inserted;
+    QSet<qint64> athletesStored; // added here, stored with their first registrations
+    const auto save = [&](int &error) {
+        inserted.clear();
+        athletesStored.clear();
+        return kvl::plugin::saveMarkedRows(
+            *ds, PBar,
+            [&](kvl::DataSet &row) {
+                QStringList sql;
+                const QString name = row.field(Name).asString().trimmed();
+                if (name.isEmpty())
+                    return sql;
+                const qint64 athlete = row.field(QStringLiteral("FN_YDY_ID2")).asInt64();
+                if (m_newAthletes.contains(athlete) && !athletesStored.contains(athlete)) {
+                    const QString insert = athleteInsert(athlete);
+                    if (insert.isEmpty())
+                        return sql; // no registration without its athlete
+                    sql << insert;
+                    athletesStored.insert(athlete);
+                }
+                QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
+                QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
+                if (findEvent(ChDataSet4, name)) {
+                    const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+                    if (kind != 1 && kind != 2) {
+                        code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asString();
+                        eventId = ChDataSet4->field(QStringLiteral("FN_ID")).asString();
+                    }
+                }
+                const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
+                // A new row is only inserted: deleting a key that is not there yet takes a gap
+                // lock, where two stations' saves deadlock.
+                if (!m_newEntries.contains(id))
+                    sql << fromServiceText(G_ComIF->GetSXsql1(
+                        11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
+                sql << athreg::GetInsertSql(&row, 2, code, eventId);
+                inserted << id;
+                // A rewritten registration stays in its team.
+                if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
+                                 !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
+                    sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
+                               kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
+                               QStringLiteral(", FC_TTBH = ") +
+                               kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
+                               QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
+                }
+                return sql;
+            },
+            &error);
+    };
+    const auto takenNumber = [&] {
+        QString message;
+        for (qint64 id : athletesStored)
+            if (message.isEmpty())
+                message = takenNumberMessage(id);
+        return message;
+    };
+    const bool saved = saveMindingNumbers(save, takenNumber);
+    if (saved) {
         If_bc_xm = false;
+        for (qint64 id : inserted)
+            m_newEntries.remove(id);
+        for (qint64 id : athletesStored)
+            m_newAthletes.remove(id);
+    }
     return saved;
 }

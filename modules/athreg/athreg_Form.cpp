@@ -464,33 +464,35 @@ void Tathreg_FM::readSettings()
 void Tathreg_FM::layoutDetailPanel()
 {
     kvl::CellPanel *p = ydyxx_ASGrid;
-    if (p->widgetAt(0, 0))
-        return; // laid out at an earlier show
-    p->addLabel(QStringLiteral("b_L1"), QStringLiteral("注册号"), 0, 0);
-    p->addWidget(zch_DBTE, 0, 1, 1, 2);
-    p->addLabel(QStringLiteral("b_L2"), QStringLiteral("外文姓名"), 0, 3);
-    p->addWidget(wwxm_DBTE, 0, 4, 1, 2);
-    p->addLabel(QStringLiteral("b_L3"), QStringLiteral("证件号"), 1, 0);
-    p->addWidget(zjh_DBTE, 1, 1, 1, 2);
-    p->addLabel(QStringLiteral("b_L4"), QStringLiteral("出生日期"), 1, 3);
-    p->addWidget(csrq_DBTE, 1, 4, 1, 2);
-    p->addLabel(QStringLiteral("b_L5"), QStringLiteral("体重"), 2, 0);
-    p->addWidget(tz_DBMTE, 2, 1);
-    p->addLabel(QStringLiteral("b_L6"), QStringLiteral("身高"), 2, 2);
-    p->addWidget(sg_DBMTE, 2, 3);
-    p->addLabel(QStringLiteral("b_L7"), QStringLiteral("骨龄"), 2, 4);
-    p->addWidget(gul_DBMTE, 2, 5);
-    p->addLabel(QStringLiteral("b_L8"), QStringLiteral("资格确认"), 3, 0);
-    p->addLabel(QStringLiteral("b_L9"), QStringLiteral("协议单位"), 3, 2);
-    p->addWidget(xydw_DBTE, 3, 3, 1, 3);
-    p->addLabel(QStringLiteral("b_L10"), QStringLiteral("备注"), 4, 0);
-    p->addWidget(bz_DBTE, 4, 1, 1, 5);
-    if (F_int5 == 1) {
-        p->addWidget(qrf_CheckB, 3, 1);
-        qrf_CheckB->show();
-    } else {
-        qrf_CheckB->hide();
+    if (!p->widgetAt(0, 0)) { // laid out at the first show only
+        p->addLabel(QStringLiteral("b_L1"), QStringLiteral("注册号"), 0, 0);
+        p->addWidget(zch_DBTE, 0, 1, 1, 2);
+        p->addLabel(QStringLiteral("b_L2"), QStringLiteral("外文姓名"), 0, 3);
+        p->addWidget(wwxm_DBTE, 0, 4, 1, 2);
+        p->addLabel(QStringLiteral("b_L3"), QStringLiteral("证件号"), 1, 0);
+        p->addWidget(zjh_DBTE, 1, 1, 1, 2);
+        p->addLabel(QStringLiteral("b_L4"), QStringLiteral("出生日期"), 1, 3);
+        p->addWidget(csrq_DBTE, 1, 4, 1, 2);
+        p->addLabel(QStringLiteral("b_L5"), QStringLiteral("体重"), 2, 0);
+        p->addWidget(tz_DBMTE, 2, 1);
+        p->addLabel(QStringLiteral("b_L6"), QStringLiteral("身高"), 2, 2);
+        p->addWidget(sg_DBMTE, 2, 3);
+        p->addLabel(QStringLiteral("b_L7"), QStringLiteral("骨龄"), 2, 4);
+        p->addWidget(gul_DBMTE, 2, 5);
+        p->addLabel(QStringLiteral("b_L8"), QStringLiteral("资格确认"), 3, 0);
+        p->addLabel(QStringLiteral("b_L9"), QStringLiteral("协议单位"), 3, 2);
+        p->addWidget(xydw_DBTE, 3, 3, 1, 3);
+        p->addLabel(QStringLiteral("b_L10"), QStringLiteral("备注"), 4, 0);
+        p->addWidget(bz_DBTE, 4, 1, 1, 5);
     }
+    // Where the meet confirms no athletes, the box and its label both stay away: a label
+    // over an empty cell would ask for something that cannot be given.
+    const bool confirms = F_int5 == 1;
+    if (confirms && p->widgetAt(3, 1) != qrf_CheckB)
+        p->addWidget(qrf_CheckB, 3, 1);
+    qrf_CheckB->setVisible(confirms);
+    if (auto *l = p->findChild<QLabel *>(QStringLiteral("b_L8")))
+        l->setVisible(confirms);
 }
 
 void Tathreg_FM::ydyxx_ASGridResize()
@@ -540,18 +542,34 @@ void Tathreg_FM::closeList(kvl::DataSet *ds)
     ds->setFields({});
 }
 
+void Tathreg_FM::commitPendingEdits()
+{
+    // A typed value counts as an edit only once its editor writes it; every way out of the
+    // lists writes it first, so the save offer knows of it.
+    ydy_qk_View->commitPendingEdit();
+    ydy_xm_View->commitPendingEdit();
+    QWidget *w = focusWidget();
+    if (auto *text = qobject_cast<kvl::DbTextEdit *>(w))
+        text->commit();
+    else if (auto *date = qobject_cast<kvl::DbDateEdit *>(w))
+        date->commit();
+}
+
 void Tathreg_FM::ydy_dwjbxb_ComboBoxPropertiesEditValueChanged()
 {
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    commitPendingEdits();
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
 }
 
 void Tathreg_FM::ydy_qd_ButtonClick()
 {
-    // Unsaved edits are offered for saving before the lists close, never dropped silently.
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    // Unsaved edits are offered for saving before the lists close, never dropped silently;
+    // a save that fails leaves the form as it is, every typed value and mark kept.
+    commitPendingEdits();
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
     const QString level = ydy_jb_ComboBox->currentText().trimmed();
     const QString sex = ydy_xb_ComboBox->currentText().trimmed();
@@ -590,6 +608,7 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     FillSqlParams(5);
     S_SQL = athreg::GetAthleteListSql(1, SQLStrs);
     m_busy = true;
+    m_newAthletes.clear();
     G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
     m_busy = false;
     if (ClientDataSet1->recordCount() > 0) {
@@ -667,8 +686,9 @@ QString Tathreg_FM::searchCondition() const
 
 void Tathreg_FM::ydy_cz_ButtonClick()
 {
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
+    commitPendingEdits();
+    if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
+        return;
     EnableEditing(false);
     closeList(ClientDataSet4);
     G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(2, {})), ClientDataSet4);
@@ -684,6 +704,7 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     FillSqlParams(4);
     S_SQL = athreg::GetAthleteListSql(2, SQLStrs);
     m_busy = true;
+    m_newAthletes.clear();
     G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
     m_busy = false;
     if (ClientDataSet1->recordCount() == 0) {
@@ -719,6 +740,7 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     I_RCID = target;
     m_busy = true;
     closeList(ClientDataSet2);
+    m_newEntries.clear();
     G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(3, QString::number(I_YDYID))), ClientDataSet2);
     ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = false;
@@ -757,6 +779,7 @@ void Tathreg_FM::warn(const QString &text) const
 
 void Tathreg_FM::FormClose()
 {
+    commitPendingEdits();
     SaveIfChanged(1, 1, If_bc_ydy);
     SaveIfChanged(2, 1, If_bc_xm);
     SQLStrs.clear();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "NewRowIds.h"
 #include "PluginForm.h"
 
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,10 +64,6 @@ public:
     bool Object_Validate(const QString &field, const QString &entered);
     bool zch_DBTEPropertiesValidate(const QString &entered);
     bool CheckAthleteNo(const QString &number, qint64 id);
-    // The progress bar of a save, shown from 0.
-    void showProgress();
-    // Written rows carry no change mark any more.
-    static void clearMarks(kvl::DataSet *ds, const QList<int> &recNos);
     // kind 1 athletes, 2 registrations; ask 1 asks first. True when nothing was lost: the
     // changes were written, declined or absent.
     bool SaveIfChanged(int kind, int ask, bool &flag);
@@ -124,6 +122,20 @@ private:
     void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
     bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);
     bool SaveAthleteRows();
+    // The first number of the unit's range that no athlete holds; false (and told) when there
+    // is none or the lookup failed.
+    bool findFreeNumber(QString &number);
+    // The INSERT of athlete `id` from the list, the list's row left where it was; empty when
+    // the list lacks him.
+    QString athleteInsert(qint64 id);
+    // After a save refused for a duplicate key: the number check's refusal of the first marked
+    // athlete whose number is taken, or empty when none is found.
+    QString takenNumberMessage(qint64 onlyId = 0);
+    // Runs `save` (which gives the server's error number); refused for a duplicate key, it
+    // leaves `takenNumber`'s refusal in m_saveFailure, or, when the number another station
+    // held has gone again meanwhile (renumbered, deleted), runs the save once more.
+    bool saveMindingNumbers(const std::function<bool(int &)> &save,
+                            const std::function<QString()> &takenNumber);
     void AppendEntryRow(kvl::DataSet *ds, qint64 id);
     bool SaveEntryRows();
     void storeAcceptedEvent();
@@ -132,6 +144,8 @@ private:
     std::optional<int> countOf(const QString &sql);
     bool isIndividual(int eventCode) const;
     void closeList(kvl::DataSet *ds);
+    // Writes what the focused editor or an open grid cell holds into its list.
+    void commitPendingEdits();
     void discardEntries();
     void warn(const QString &text) const;
 
@@ -164,4 +178,7 @@ private:
     // the number is no number), as opposed to finding it taken.
     bool m_numberLookupFailed = false;
     bool m_busy = false; // a save or load runs: focus changes of the grid are not user moves
+    // Added here and not stored yet: their save only inserts.
+    kvl::plugin::NewRowIds m_newAthletes, m_newEntries;
+    QString m_saveFailure; // what a failed save tells instead of the general text
 };

@@ -54,6 +54,8 @@ void Dialogs::install(Dialogs *dialogs)
 void QtDialogs::message(const QString &caption, const QString &text, Icon icon)
 {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Texts carry typed names and server messages: shown as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -62,6 +64,7 @@ QMessageBox::StandardButton QtDialogs::ask(const QString &caption, const QString
                                            QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(toQt(icon), caption, text, buttons, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     const auto esc = escapeButton(buttons);
     if (esc != QMessageBox::NoButton)

@@ -1,5 +1,6 @@
 #include "sqlquote.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,8 +8,34 @@
 
 namespace kvl::sql {
 
+namespace {
+
+// One connection serves the whole process, so its mode is the process's.
+std::atomic<bool> readsBackslashEscapes{true};
+
+QString quoteOnly(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+} // namespace
+
+void setBackslashEscapes(bool on)
+{
+    readsBackslashEscapes.store(on, std::memory_order_relaxed);
+}
+
+bool backslashEscapes()
+{
+    return readsBackslashEscapes.load(std::memory_order_relaxed);
+}
+
 QString quote(const QString &text)
 {
+    if (!backslashEscapes())
+        return quoteOnly(text);
     QString out;
     out.reserve(text.size() + 2 + text.size() / 8);
     out += QLatin1Char('\'');

@@ -9,8 +9,14 @@
 namespace kvl::sql {
 
 // 'text' with \, ', ", NUL, \n, \r and Ctrl-Z escaped as MySQL's own escaping does; stored
-// exactly as typed under the server's default sql_mode.
+// exactly as typed under the server's default sql_mode. Where the server reads backslashes as
+// ordinary characters (NO_BACKSLASH_ESCAPES), only the single quotes are doubled.
 QString quote(const QString &text);
+
+// How the connected server reads a backslash inside a literal. The MySQL service sets it from
+// the connection's status after every reply; the server's default sql_mode until then.
+void setBackslashEscapes(bool on);
+bool backslashEscapes();
 
 // Whole numbers and decimals read from texts (blanks around them allowed, decimal point ".");
 // nullopt for anything else, so a caller refuses it with a message instead of pasting it.

@@ -469,6 +469,18 @@ void GridView::resizeEvent(QResizeEvent *event)
         fitColumns();
 }
 
+bool GridView::commitPendingEdit()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return false;
+    QWidget *editor = indexWidget(currentIndex()); // the open in-cell editor
+    if (!editor)
+        return false;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
 void GridView::keyPressEvent(QKeyEvent *event)
 {
     const int row = currentIndex().row();

@@ -72,6 +72,10 @@ public:
     // Focuses the cell of the current row showing that field; false when no visible column does.
     bool focusField(const QString &field);
 
+    // Writes what the open in-cell editor holds (through the column's validate hook) and
+    // closes it; false when no editor is open.
+    bool commitPendingEdit();
+
     // Redraw suspended during bulk changes (nestable); the view catches up once at the end.
     void beginUpdate();
     void endUpdate();

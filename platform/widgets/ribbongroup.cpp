@@ -48,16 +48,77 @@ QToolButton *RibbonGroup::makeButton(QAction *action, const QString &name)
     return b;
 }
 
-QToolButton *RibbonGroup::addLargeButton(QAction *action, const QString &name)
+QToolButton *RibbonGroup::makeLargeButton(QAction *action, const QString &name)
 {
     QToolButton *b = makeButton(action, name);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIconSize(QSize(LargeIconSize, LargeIconSize));
     b->setMinimumWidth(56);
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return b;
+}
+
+QToolButton *RibbonGroup::addLargeButton(QAction *action, const QString &name)
+{
+    QToolButton *b = makeLargeButton(action, name);
     m_items->addWidget(b);
     m_smallColumn = nullptr;
     return b;
+}
+
+int RibbonGroup::itemIndexOf(const QWidget *widget) const
+{
+    for (int i = 0; widget && i < m_items->count(); ++i) {
+        QLayoutItem *item = m_items->itemAt(i);
+        if (item->widget() == widget)
+            return i;
+        if (QLayout *column = item->layout(); column && column->indexOf(widget) >= 0)
+            return i;
+    }
+    return -1;
+}
+
+QToolButton *RibbonGroup::insertLargeButton(QAction *action, const QString &name,
+                                            const QString &before)
+{
+    const int at = itemIndexOf(button(before));
+    if (at < 0)
+        return addLargeButton(action, name);
+    QToolButton *b = makeLargeButton(action, name);
+    m_items->insertWidget(at, b);
+    return b;
+}
+
+void RibbonGroup::removeButton(const QString &name)
+{
+    QToolButton *b = button(name);
+    const int at = itemIndexOf(b);
+    if (at < 0)
+        return;
+    if (QLayout *column = m_items->itemAt(at)->layout()) {
+        column->removeWidget(b);
+        if (column->count() == 0) {
+            if (column == m_smallColumn)
+                m_smallColumn = nullptr;
+            delete m_items->takeAt(at);
+        }
+    }
+    delete b; // a plain widget item leaves the layout with its widget
+}
+
+QStringList RibbonGroup::buttonNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_items->count(); ++i) {
+        QLayoutItem *item = m_items->itemAt(i);
+        if (auto *b = qobject_cast<QToolButton *>(item->widget()))
+            names << b->objectName();
+        else if (QLayout *column = item->layout())
+            for (int j = 0; j < column->count(); ++j)
+                if (auto *small = qobject_cast<QToolButton *>(column->itemAt(j)->widget()))
+                    names << small->objectName();
+    }
+    return names;
 }
 
 QToolButton *RibbonGroup::addSmallButton(QAction *action, const QString &name)

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QBoxLayout;
@@ -27,11 +28,20 @@ public:
     QToolButton *addLargeButton(QAction *action, const QString &name);
     QToolButton *addSmallButton(QAction *action, const QString &name);
     void addWidget(QWidget *widget);
+    // A large button placed in front of the bar item that holds the button `before` (at the end
+    // when there is none).
+    QToolButton *insertLargeButton(QAction *action, const QString &name, const QString &before);
+    // Takes a button off the bar; a column of small buttons left empty goes with it.
+    void removeButton(const QString &name);
 
     QToolButton *button(const QString &name) const;
+    // The buttons' names in the order they are shown.
+    QStringList buttonNames() const;
 
 private:
     QToolButton *makeButton(QAction *action, const QString &name);
+    QToolButton *makeLargeButton(QAction *action, const QString &name);
+    int itemIndexOf(const QWidget *widget) const;
 
     QBoxLayout *m_items;
     QVBoxLayout *m_smallColumn = nullptr;

@@ -9,6 +9,7 @@
 #include "choicecombobox.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "dbcheckbox.h"
 #include "dbdateedit.h"
 #include "dbtextedit.h"
 #include "dialogs.h"
@@ -16,10 +17,13 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +141,14 @@ private Q_SLOTS:
     void saveOffers_data();
     void saveOffers();
     void detailPanelCells();
+    void confirmationLabelFollowsTheBox_data();
+    void confirmationLabelFollowsTheBox();
+    void negativeRoleLeavesTheListsAway_data();
+    void negativeRoleLeavesTheListsAway();
+    void entryCountsFilterPassedAndConfirmed_data();
+    void entryCountsFilterPassedAndConfirmed();
+    void pendingEditIsOfferedOnEveryWayOut_data();
+    void pendingEditIsOfferedOnEveryWayOut();
     void failedQueriesRefuse_data();
     void failedQueriesRefuse();
     void lostConnectionAddsNothing_data();
@@ -149,6 +161,7 @@ private:
     void addEntry(qint64 id, int code, const QString &name);
     void setSetting(int code, const QString &lemma);
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
+    void activatePage();
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -386,13 +399,14 @@ void AthregForm::addNumbersFromTheRange()
     }
     QCOMPARE(numbers, expected);
     QCOMPARE(m_dialogs->texts().value(0), message);
-    // Each added athlete is in the database at once, with its short row.
-    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(expected.size()));
+    // An added athlete lives in the form until it is saved: nothing is on the server yet.
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
     QVERIFY(m_form->If_bc_ydy == !expected.isEmpty());
-    // Saving the nameless new athletes removes them again.
+    // Saving nameless new athletes drops them from the list and writes nothing.
     m_form->ydy_bc_Button->click();
     QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(0));
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+    QCOMPARE(m_form->ChDataSet1->recordCount(), 0);
 }
 
 // A fresh form whose first free candidates are held by the athletes it lists: those are
@@ -415,7 +429,7 @@ void AthregForm::addSkipsNumbersOfListedAthletes()
     QVERIFY2(m_dialogs->texts().isEmpty(), qPrintable(m_dialogs->texts().join(u'|')));
     QCOMPARE(fresh->ClientDataSet1->recordCount(), 3);
     QVERIFY(fresh->ClientDataSet1->locate(QStringLiteral("FC_YDY_ID"), QStringLiteral("0103")));
-    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(3));
+    QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(2));
     fresh->If_bc_ydy = fresh->If_bc_xm = false;
     delete fresh;
 }
@@ -824,7 +838,7 @@ void AthregForm::search()
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0012"), QStringLiteral("O''Neil")) + ";" +
                      athleteRow(2, Unit, QStringLiteral("0013"), QStringLiteral("李四"), 0) + ";" +
                      athleteRow(3, Unit, QStringLiteral("0014"), QStringLiteral("乙"), 1, 22) +
-                     ";" + athleteRow(4, OtherUnit, QStringLiteral("0012"), QStringLiteral("外")) +
+                     ";" + athleteRow(4, OtherUnit, QStringLiteral("0016"), QStringLiteral("外")) +
                      ";" + entryRow(90, 2, 1001, QStringLiteral("100米")));
     m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText(level));
     m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText(sex));
@@ -904,6 +918,235 @@ void AthregForm::saveOffers()
     QVERIFY(!m_form->If_bc_xm);
 }
 
+void AthregForm::activatePage()
+{
+    m_page->show();
+    m_form->show(); // an earlier case may have closed it
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+}
+
+// Types as a user does, one key event per character (Chinese included).
+static void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void AthregForm::confirmationLabelFollowsTheBox_data()
+{
+    QTest::addColumn<QString>("lemma");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("confirmation on") << "1" << true;
+    QTest::newRow("confirmation off") << "0" << false;
+    QTest::newRow("other value is off") << "2" << false;
+}
+
+void AthregForm::confirmationLabelFollowsTheBox()
+{
+    QFETCH(QString, lemma);
+    QFETCH(bool, shown);
+    setSetting(102027, lemma);
+    QWidget page;
+    auto *form = new Tathreg_FM(&page);
+    form->create();
+    form->shown();
+    auto *label = form->ydyxx_ASGrid->findChild<QLabel *>(QStringLiteral("b_L8"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("资格确认"));
+    QCOMPARE(form->qrf_CheckB->isVisibleTo(form), shown);
+    QCOMPARE(label->isVisibleTo(form), shown);
+    // The next show follows a changed setting both ways.
+    setSetting(102027, shown ? QStringLiteral("0") : QStringLiteral("1"));
+    form->shown();
+    QCOMPARE(form->qrf_CheckB->isVisibleTo(form), !shown);
+    QCOMPARE(label->isVisibleTo(form), !shown);
+    QCOMPARE(form->ydyxx_ASGrid->widgetAt(3, 1), static_cast<QWidget *>(form->qrf_CheckB));
+}
+
+void AthregForm::negativeRoleLeavesTheListsAway_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("role -1: lists stay away") << -1 << false;
+    QTest::newRow("role -5: lists stay away") << -5 << false;
+    QTest::newRow("role 0: editing") << 0 << true;
+}
+
+void AthregForm::negativeRoleLeavesTheListsAway()
+{
+    QFETCH(int, role);
+    QFETCH(bool, editing);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    G_ComIF->SetUserRole(role);
+    const auto restore = qScopeGuard([] { G_ComIF->SetUserRole(1); });
+    confirm();
+    QCOMPARE(m_form->listState() == Tathreg_FM::ListState::Editing, editing);
+    QCOMPARE(m_form->ydy_qk_Grid->isEnabled(), editing);
+    QCOMPARE(m_form->ydy_xm_Grid->isEnabled(), editing);
+    QCOMPARE(m_form->ydyxx_ASGrid->isEnabled(), editing);
+    QCOMPARE(m_form->ydy_tj_Button->isVisibleTo(m_form), editing);
+    QCOMPARE(m_form->yxm_bc_Button->isVisibleTo(m_form), editing);
+    QCOMPARE(m_form->DataSource1->dataSet() != nullptr, editing);
+    QCOMPARE(m_form->DataSource2->dataSet() != nullptr, editing);
+    // The count is shown either way; the registrations load only for editing.
+    QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共1人"));
+    QCOMPARE(m_form->ClientDataSet2->recordCount(), editing ? 1 : 0);
+    // Nothing can be added with the lists away.
+    if (!editing)
+        QCOMPARE(count(QStringLiteral("FN_KVL_ID = 8001")), qint64(1));
+}
+
+void AthregForm::entryCountsFilterPassedAndConfirmed_data()
+{
+    QTest::addColumn<QString>("settings");     // 102018,102027: passed and confirmed filters
+    QTest::addColumn<QStringList>("entrants"); // "unit,passed,confirmed" of each stored entrant
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("message");
+    const QString full = QStringLiteral("该项目参赛人数已报满！");
+    const QString unitFull =
+        QStringLiteral("此项目，每个单位只能报2人，此项目已报满。敲“Esc”键重输。");
+    const QString none;
+    const QStringList allIn{"12,1,1", "12,1,1", "12,1,1"};
+    QTest::newRow("no filter counts everyone")
+        << "0,0" << QStringList{"12,0,0", "12,1,0", "12,0,1"} << "200米" << full;
+    QTest::newRow("passed: one not passed leaves room")
+        << "1,0" << QStringList{"12,1,1", "12,0,1", "12,1,1"} << "200米" << none;
+    QTest::newRow("passed: all passed is full") << "1,0" << allIn << "200米" << full;
+    QTest::newRow("passed ignores confirmation")
+        << "1,0" << QStringList{"12,1,0", "12,1,0", "12,1,0"} << "200米" << full;
+    QTest::newRow("confirmed: one unconfirmed leaves room")
+        << "0,1" << QStringList{"12,1,1", "12,1,1", "12,1,0"} << "200米" << none;
+    QTest::newRow("confirmed ignores passing")
+        << "0,1" << QStringList{"12,0,1", "12,0,1", "12,0,1"} << "200米" << full;
+    QTest::newRow("both: each must hold")
+        << "1,1" << QStringList{"12,1,1", "12,1,0", "12,0,1"} << "200米" << none;
+    QTest::newRow("both: all in is full") << "1,1" << allIn << "200米" << full;
+    QTest::newRow("unit count, no filter")
+        << "0,0" << QStringList{"11,1,1", "11,0,0"} << "400米" << unitFull;
+    QTest::newRow("unit count, passed only")
+        << "1,0" << QStringList{"11,1,1", "11,0,1"} << "400米" << none;
+    QTest::newRow("unit count, confirmed only")
+        << "0,1" << QStringList{"11,1,0", "11,1,1"} << "400米" << none;
+    QTest::newRow("unit count, confirmed and full")
+        << "0,1" << QStringList{"11,0,1", "11,0,1"} << "400米" << unitFull;
+}
+
+void AthregForm::entryCountsFilterPassedAndConfirmed()
+{
+    QFETCH(QString, settings);
+    QFETCH(QStringList, entrants);
+    QFETCH(QString, event);
+    QFETCH(QString, message);
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    const int code = event == QStringLiteral("200米") ? 1002 : 1003;
+    qint64 id = 100;
+    for (const QString &e : entrants) {
+        const QStringList p = e.split(u',');
+        const qint64 athlete = 1000 + id;
+        m_db->exec(athleteRow(athlete, p[0].toLongLong(), QStringLiteral("9%1").arg(athlete),
+                              QStringLiteral("他")));
+        m_db->exec(QStringLiteral("UPDATE kvl_ydyb SET FN_YDY_SFYCSZG = %1, FN_YDY_ZGQR = %2 "
+                                  "WHERE FN_ID = %3")
+                       .arg(p[1], p[2])
+                       .arg(athlete));
+        m_db->exec(entryRow(++id, athlete, code, event));
+    }
+    const QStringList f = settings.split(u',');
+    setSetting(102018, f[0]);
+    setSetting(102027, f[1]);
+    m_form->shown();
+    QCOMPARE(m_form->F_int4, f[0].toInt());
+    QCOMPARE(m_form->F_int5, f[1].toInt());
+    confirm();
+    m_form->yxm_tj_Button->click();
+    const bool accepted = chooseEvent(0, event);
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    QCOMPARE(accepted, message.isEmpty());
+}
+
+void AthregForm::pendingEditIsOfferedOnEveryWayOut_data()
+{
+    QTest::addColumn<QString>("editor"); // what holds the typed, unconfirmed value
+    QTest::addColumn<int>("way");        // 0 "确定", 1 sex changed, 2 the form closes, 3 "查找"
+    QTest::addColumn<int>("answer");
+    const int yes = QMessageBox::Yes;
+    const int no = QMessageBox::No;
+    QTest::newRow("note, close, yes") << "note" << 2 << yes;
+    QTest::newRow("note, close, no") << "note" << 2 << no;
+    QTest::newRow("note, sex changed") << "note" << 1 << yes;
+    QTest::newRow("note, confirm") << "note" << 0 << yes;
+    QTest::newRow("note, search") << "note" << 3 << yes;
+    QTest::newRow("birth date, close") << "date" << 2 << yes;
+    QTest::newRow("height, close") << "height" << 2 << yes;
+    QTest::newRow("name cell, close") << "cell" << 2 << yes;
+    QTest::newRow("name cell, sex changed, no") << "cell" << 1 << no;
+}
+
+void AthregForm::pendingEditIsOfferedOnEveryWayOut()
+{
+    QFETCH(QString, editor);
+    QFETCH(int, way);
+    QFETCH(int, answer);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    activatePage();
+    confirm();
+    QVERIFY(!m_form->If_bc_ydy);
+    QString stored; // the condition the saved row meets
+    if (editor == QStringLiteral("cell")) {
+        kvl::GridView *view = m_form->ydy_qk_View;
+        kvl::GridColumn *name = view->column(QStringLiteral("ydy_xm_Column"));
+        const QModelIndex idx = view->model()->index(0, view->gridModel()->modelColumnOf(name));
+        view->setCurrentIndex(idx);
+        view->edit(idx);
+        auto *line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
+        QVERIFY(line);
+        line->selectAll();
+        typeInto(line, QStringLiteral("张三丰"));
+        stored = QStringLiteral("FC_YDY_XM = '张三丰'");
+    } else {
+        QLineEdit *line = editor == QStringLiteral("note") ? m_form->bz_DBTE
+                          : editor == QStringLiteral("date")
+                              ? static_cast<QLineEdit *>(m_form->csrq_DBTE)
+                              : m_form->sg_DBMTE;
+        line->setFocus();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        const QString typed = editor == QStringLiteral("note")   ? QStringLiteral("左撇子 <b>")
+                              : editor == QStringLiteral("date") ? QStringLiteral("2010-05-01")
+                                                                 : QStringLiteral("1.71");
+        typeInto(line, typed);
+        QCOMPARE(line->text(), typed);
+        stored = editor == QStringLiteral("note")   ? QStringLiteral("FC_YDY_BZ = '左撇子 <b>'")
+                 : editor == QStringLiteral("date") ? QStringLiteral("FD_YDY_CSR = '2010-05-01'")
+                                                    : QStringLiteral("FN_YDY_SG = 1.71");
+    }
+    // Nothing is written while the value is only typed: the ways out must write it first.
+    QVERIFY(!m_form->If_bc_ydy);
+    m_dialogs->clear();
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    switch (way) {
+    case 0:
+        m_form->ydy_qd_Button->click();
+        break;
+    case 1:
+        m_form->ydy_xb_ComboBox->setCurrentIndex(1);
+        break;
+    case 2:
+        m_form->close();
+        break;
+    default:
+        m_form->ydy_cz_Button->click();
+        break;
+    }
+    QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+    const qint64 saved = answer == QMessageBox::Yes ? 1 : 0;
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), saved);
+    QVERIFY(!m_form->If_bc_ydy);
+}
+
 void AthregForm::detailPanelCells()
 {
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
@@ -973,27 +1216,30 @@ void AthregForm::lostConnectionAddsNothing_data()
     QTest::newRow("registration") << true << "无法取得新的记录编号，项目未添加。";
 }
 
-// With the server gone the id service gives 0: nothing is added, neither in the lists nor in
-// the database, and the user is told.
+// With the server out of reach (the connection dropped and a new one refused) the id service
+// gives 0: nothing is added, neither in the lists nor in the database, and the user is told.
 void AthregForm::lostConnectionAddsNothing()
 {
     QFETCH(bool, entry);
     QFETCH(QString, message);
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
     setSetting(102026, QStringLiteral("0"));
+    // Through a relay that then stops: the connection drops and a new one is refused.
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    const auto connectTo = [this](int port) {
+        kvl::uniState().connection.reset();
+        return kvl::ConnectUni(G_UniDataIF.get(),
+                               {m_settings.host, m_settings.user, m_settings.password,
+                                m_settings.database, QString::number(port)});
+    };
+    // Whatever happens below, later cases get a working connection again.
+    const auto reconnect = qScopeGuard([this, connectTo] { connectTo(m_settings.port); });
+    QVERIFY(connectTo(relay.port()));
     m_form->shown();
     confirm();
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
-    kvl::DataSet ids;
-    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
-    const qint64 connection = ids.field(QStringLiteral("id")).asInt64();
-    // Whatever happens below, later cases get a working connection again.
-    const auto reconnect = qScopeGuard([this] {
-        kvl::uniState().connection.reset();
-        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                            m_settings.database, QString::number(m_settings.port)});
-    });
-    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connection));
+    relay.stop();
     m_dialogs->clear();
     if (entry)
         m_form->yxm_tj_Button->click();

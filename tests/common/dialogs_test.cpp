@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -95,6 +96,8 @@ protected:
     std::optional<QString> title;
     std::optional<QMessageBox::Icon> icon;
     std::optional<QString> text;
+    std::optional<Qt::TextFormat> labelFormat; // how the box's label reads its text
+    std::optional<QString> labelText;
     std::optional<QMessageBox::StandardButtons> buttons;
     QAbstractButton *defaultButton = nullptr;
     QAbstractButton *okButton = nullptr;
@@ -111,6 +114,10 @@ private:
         title = box->windowTitle();
         icon = box->icon();
         text = box->text();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            labelFormat = label->textFormat();
+            labelText = label->text();
+        }
         buttons = box->standardButtons();
         defaultButton = box->defaultButton();
         okButton = box->button(QMessageBox::Ok);
@@ -161,6 +168,33 @@ void press(QMessageBox *box, int key)
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(box, &down);
 }
+
+// A typed name with markup in it appears as typed, in both boxes.
+class RealPlainTextTest : public RealBoxTest, public testing::WithParamInterface<QString>
+{
+};
+
+TEST_P(RealPlainTextTest, TheWarningShowsMarkupAsTyped)
+{
+    whenShown([](QMessageBox *box) { box->button(QMessageBox::Ok)->click(); });
+    com->DIS_Message(t(GetParam()));
+    EXPECT_EQ(labelFormat, Qt::PlainText);
+    EXPECT_EQ(labelText, GetParam());
+}
+
+TEST_P(RealPlainTextTest, TheQuestionShowsMarkupAsTyped)
+{
+    whenShown([](QMessageBox *box) { box->button(QMessageBox::Cancel)->click(); });
+    EXPECT_FALSE(com->SCTS(t(GetParam())));
+    EXPECT_EQ(labelFormat, Qt::PlainText);
+    EXPECT_EQ(labelText, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Markup, RealPlainTextTest,
+                         testing::Values(QStringLiteral("<b>张三</b>"),
+                                         QStringLiteral("李&lt;四&amp;"),
+                                         QStringLiteral("<img src=\"x.png\">王五"),
+                                         QStringLiteral("<p>删除“<i>甲组</i>”吗?</p>")));
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RealQuestionTest,

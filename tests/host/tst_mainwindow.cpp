@@ -63,6 +63,7 @@ private slots:
     void exceptionMessages_data();
     void exceptionMessages();
     void captionsAndStatus();
+    void systemBarOrder();
 
 private:
     void seed(int daysFromToday, int daysUntilEnd);
@@ -395,24 +396,34 @@ void MainWindowTest::recentListFromFile_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QString>("whileOpen");  // written to the file while the window is open
     QTest::addColumn<QString>("afterClose"); // with no action used
     QTest::newRow("two entries") << "成绩查询|总分查询|" << QStringList{"成绩查询", "总分查询"}
+                                 << ""
                                  << "成绩查询|总分查询|";
     QTest::newRow("more than six kept")
-        << "a|b|c|d|e|f|g|" << QStringList{"a", "b", "c", "d", "e", "f", "g"} << "a|b|c|d|e|f|g|";
-    QTest::newRow("empty list keeps the old value") << "" << QStringList{} << "";
+        << "a|b|c|d|e|f|g|" << QStringList{"a", "b", "c", "d", "e", "f", "g"} << ""
+        << "a|b|c|d|e|f|g|";
+    QTest::newRow("empty list keeps the old value") << "" << QStringList{} << "成绩查询|总分查询|"
+                                                    << "成绩查询|总分查询|";
 }
 
 void MainWindowTest::recentListFromFile()
 {
     QFETCH(QString, stored);
     QFETCH(QStringList, loaded);
+    QFETCH(QString, whileOpen);
     QFETCH(QString, afterClose);
-    m_env->writeFile("kvlhost.ini",
-                     QString("[功能模块]\n当前颜色=Blue\n最近使用=" + stored + "\n").toUtf8());
+    const auto writeIni = [this](const QString &recent) {
+        m_env->writeFile("kvlhost.ini",
+                         QString("[功能模块]\n当前颜色=Blue\n最近使用=" + recent + "\n").toUtf8());
+    };
+    writeIni(stored);
     start();
     openWindow();
     QCOMPARE(m_main->recentItems(), loaded);
+    if (!whileOpen.isEmpty())
+        writeIni(whileOpen); // the value the close must leave alone
     if (loaded.size() > 6) { // the oldest goes only while exactly six are held
         action("RESULTQ_AC")->trigger();
         QCOMPARE(m_main->recentItems().size(), loaded.size() + 1);
@@ -448,41 +459,57 @@ void MainWindowTest::skinSavedAtClose()
 
 void MainWindowTest::passwordChange_data()
 {
-    QTest::addColumn<std::optional<QString>>("typed");
+    using Typed = std::optional<QString>;
+    QTest::addColumn<Typed>("typed");
+    QTest::addColumn<Typed>("again"); // the second prompt's answer
+    QTest::addColumn<int>("prompts");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("plain") << std::optional<QString>("n3w") << "n3w" << QStringList{};
+    const QStringList done{"密码修改成功！"};
+    const QStringList mismatch{"两次输入的密码不一致，密码未修改！"};
+    const QStringList blanks{"密码的开头和结尾不能有空格，请重新输入！"};
+    QTest::newRow("plain") << Typed("n3w") << Typed("n3w") << 2 << "n3w" << done;
     QTest::newRow("quote and backslash")
-        << std::optional<QString>(R"(a'b\c"d\')") << R"(a'b\c"d\')" << QStringList{};
-    QTest::newRow("statement in it") << std::optional<QString>("x'; DELETE FROM kvl_csdwb; --")
-                                     << "x'; DELETE FROM kvl_csdwb; --" << QStringList{};
-    QTest::newRow("chinese") << std::optional<QString>("密码一二三") << "密码一二三"
-                             << QStringList{};
-    QTest::newRow("blank inside kept") << std::optional<QString>("a b") << "a b" << QStringList{};
+        << Typed(R"(a'b\c"d\')") << Typed(R"(a'b\c"d\')") << 2 << R"(a'b\c"d\')" << done;
+    QTest::newRow("statement in it")
+        << Typed("x'; DELETE FROM kvl_csdwb; --") << Typed("x'; DELETE FROM kvl_csdwb; --") << 2
+        << "x'; DELETE FROM kvl_csdwb; --" << done;
+    QTest::newRow("chinese") << Typed("密码一二三") << Typed("密码一二三") << 2 << "密码一二三"
+                             << done;
+    QTest::newRow("blank inside kept") << Typed("a b") << Typed("a b") << 2 << "a b" << done;
+    QTest::newRow("typo in the second") << Typed("n3w") << Typed("n3e") << 2 << "old" << mismatch;
+    QTest::newRow("case differs") << Typed("abc") << Typed("ABC") << 2 << "old" << mismatch;
+    QTest::newRow("second empty") << Typed("n3w") << Typed("") << 2 << "old" << mismatch;
+    QTest::newRow("second cancelled") << Typed("n3w") << Typed() << 2 << "old" << QStringList{};
     QTest::newRow("blank at the end refused")
-        << std::optional<QString>("abc ") << "old"
-        << QStringList{"密码的开头和结尾不能有空格，请重新输入！"};
+        << Typed("abc ") << Typed("abc ") << 1 << "old" << blanks;
     QTest::newRow("blank at the start refused")
-        << std::optional<QString>(" abc") << "old"
-        << QStringList{"密码的开头和结尾不能有空格，请重新输入！"};
-    QTest::newRow("empty: nothing") << std::optional<QString>("") << "old" << QStringList{};
-    QTest::newRow("cancelled: nothing") << std::optional<QString>() << "old" << QStringList{};
+        << Typed(" abc") << Typed(" abc") << 1 << "old" << blanks;
+    QTest::newRow("empty: nothing") << Typed("") << Typed("") << 1 << "old" << QStringList{};
+    QTest::newRow("cancelled: nothing") << Typed() << Typed() << 1 << "old" << QStringList{};
 }
 
 void MainWindowTest::passwordChange()
 {
     QFETCH(std::optional<QString>, typed);
+    QFETCH(std::optional<QString>, again);
+    QFETCH(int, prompts);
     QFETCH(QString, stored);
     QFETCH(QStringList, messages);
     start();
     openWindow();
-    m_dialogs->inputs = {typed};
+    m_dialogs->inputs = {typed, again};
     action("Act_pwd")->trigger();
-    QCOMPARE(m_dialogs->shown.first().kind, QStringLiteral("input"));
-    QCOMPARE(m_dialogs->shown.first().caption, QStringLiteral("请输入新密码"));
-    QCOMPARE(m_dialogs->shown.first().text, QStringLiteral("请输入新密码："));
-    QVERIFY(m_dialogs->shown.first().password);
-    m_dialogs->shown.removeFirst();
+    const QStringList captions{"请输入新密码", "请确认新密码"};
+    const QStringList labels{"请输入新密码：", "请再次输入新密码："};
+    for (int i = 0; i < prompts; ++i) {
+        QVERIFY(!m_dialogs->shown.isEmpty());
+        QCOMPARE(m_dialogs->shown.first().kind, QStringLiteral("input"));
+        QCOMPARE(m_dialogs->shown.first().caption, captions.at(i));
+        QCOMPARE(m_dialogs->shown.first().text, labels.at(i));
+        QVERIFY(m_dialogs->shown.first().password);
+        m_dialogs->shown.removeFirst();
+    }
     QCOMPARE(m_dialogs->texts(), messages);
     QCOMPARE(m_sql->scalar(
                  QStringLiteral("SELECT FC_LOGIN_PW FROM kvl_csdwb WHERE FN_ID = %1").arg(Unit)),
@@ -495,7 +522,7 @@ void MainWindowTest::passwordUpdateFails()
     start();
     openWindow();
     m_sql->exec("RENAME TABLE kvl_csdwb TO kvl_csdwb_away");
-    m_dialogs->inputs = {QString("new")};
+    m_dialogs->inputs = {QString("new"), QString("new")};
     action("Act_pwd")->trigger();
     m_sql->exec("RENAME TABLE kvl_csdwb_away TO kvl_csdwb");
     QCOMPARE(m_dialogs->texts().last(), QStringLiteral("密码修改失败，原密码仍然有效！"));
@@ -552,6 +579,24 @@ void MainWindowTest::captionsAndStatus()
     QCOMPARE(page("TS_Sheet")->findChild<QLabel *>("cxLabel1")->text(),
              QStringLiteral("正在安装子程序............"));
     QVERIFY(m_main->isMaximized());
+}
+
+void MainWindowTest::systemBarOrder()
+{
+    start();
+    openWindow();
+    auto *bar = m_main->findChild<RibbonGroup *>("mainbar");
+    QVERIFY(bar);
+    QCOMPARE(bar->buttonNames(),
+             (QStringList{"MM_SYS_TC_But", "MM_SYS_BZ_But", "MM_SYS_GY_But", "MM_SYS_MM_But",
+                          "KVLXX_BButton", "btn_down", "btn_up"}));
+    QStringList captions;
+    for (const QString &name : bar->buttonNames())
+        captions << bar->button(name)->text();
+    QCOMPARE(captions, (QStringList{"退出系统", "系统帮助", "关于系统", "密码变更", "运动会文档",
+                                    "快捷键在下方", "快捷键在上方"}));
+    for (const QToolButton *b : m_main->findChildren<QToolButton *>())
+        QVERIFY2(b->text() != QStringLiteral("系统日志"), qPrintable(b->objectName()));
 }
 
 QTEST_MAIN(MainWindowTest)

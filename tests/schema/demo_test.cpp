@@ -374,6 +374,24 @@ const ShapeCase kLists[] = {
 
 INSTANTIATE_TEST_SUITE_P(Lists, DemoList, ::testing::ValuesIn(kLists));
 
+// Heights are metres, as the height editor takes them (0 to 2 with up to two decimals), both
+// for the athletes and in the registry that fills them.
+TEST_F(Demo, HeightsAreMetresTheEditorCanShow)
+{
+    for (const char *table : {"kvl_ydyb", "kvl_ydyzcb"}) {
+        const QString where =
+            QStringLiteral(" FROM %1 WHERE FN_YDY_SG IS NOT NULL").arg(QString::fromLatin1(table));
+        EXPECT_GT(s_db->count(QStringLiteral("SELECT COUNT(*)") + where), 10) << table;
+        EXPECT_EQ(s_db->count(QStringLiteral("SELECT COUNT(*)") + where +
+                              QStringLiteral(" AND (FN_YDY_SG < 1 OR FN_YDY_SG >= 3 OR "
+                                             "FN_YDY_SG * 100 <> FLOOR(FN_YDY_SG * 100))")),
+                  0)
+            << table;
+    }
+    EXPECT_EQ(text("SELECT FN_YDY_SG FROM kvl_ydyb WHERE FC_YDY_ZCM = 'JC2026001'"),
+              QStringLiteral("1.71"));
+}
+
 TEST_F(Demo, LoadsAgainOverItself)
 {
     const qint64 before = count("SELECT COUNT(*) FROM kvl_ydybsxmb");

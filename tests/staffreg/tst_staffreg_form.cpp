@@ -15,6 +15,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "sqlquote.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
@@ -706,12 +707,17 @@ void StaffregForm::failedDeleteKeepsTheRow()
 
 void StaffregForm::noNewIdAddsNothing()
 {
-    openForm(EmptyUnit);
-    kvl::DataSet ids;
-    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
-    const qint64 connection = ids.field(QStringLiteral("id")).asInt64();
+    // The server out of reach (the service reconnects after a mere drop): through a relay
+    // that then stops, so the connection goes and a new one is refused.
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    kvl::uniState().connection.reset();
+    QVERIFY(
+        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
+                                            m_settings.database, QString::number(relay.port())}));
     const auto again = qScopeGuard([this] { reconnect(); });
-    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connection));
+    openForm(EmptyUnit);
+    relay.stop();
     m_form->hw_tj_cxButton->click();
     QCOMPARE(m_dialogs->texts(),
              QStringList{QStringLiteral("无法取得新的记录编号，会务人员未添加。")});

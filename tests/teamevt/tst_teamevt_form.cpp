@@ -15,6 +15,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "tcprelay.h"
 #include "teamevt_Form.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -871,13 +872,18 @@ void TeamevtForm::failedListReadWarns()
 
 void TeamevtForm::noNewIdAddsNothing()
 {
-    kvl::DataSet ids;
-    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
-    const qint64 connection = ids.field(QStringLiteral("id")).asInt64();
+    // The server out of reach (the service reconnects after a mere drop): through a relay
+    // that then stops, so the connection goes and a new one is refused.
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    kvl::uniState().connection.reset();
+    QVERIFY(
+        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
+                                            m_settings.database, QString::number(relay.port())}));
     const auto again = qScopeGuard([this] { reconnect(); });
     choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("4×100米接力"),
            QStringLiteral("队"));
-    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connection));
+    relay.stop();
     m_form->ttxm_tj_Button->click();
     QCOMPARE(warnings(), QStringList{QStringLiteral("无法取得新的记录编号，代表队未添加。")});
     QCOMPARE(m_form->TTXM_DS->recordCount(), 0);

@@ -2,10 +2,12 @@
 // server time, counts, tables, the text buffer, the connection and its failures.
 
 #include "CommonInterface.h"
+#include "UniDataStatus.h"
 #include "UniIterfaceRealization.h"
 #include "dataset.h"
 #include "datevalue.h"
 #include "sqlquote.h"
+#include "tcprelay.h"
 #include "testdb.h"
 
 #include <gtest/gtest.h>
@@ -533,16 +535,77 @@ TEST_F(UniService, CallsAfterUniFreeFailQuietly)
     reconnect();
 }
 
-TEST_F(UniService, DroppedConnectionMakesLaterCallsFailQuietly)
+// A call that finds the connection dropped reconnects with the stored parameters: a read
+// runs once more and gives its rows, a statement is reported failed (with the error number of
+// the lost connection) and is not run again; the next statement runs on the new connection.
+TEST_F(UniService, DroppedConnectionReconnects)
 {
+    auto status = s_uni.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+    ASSERT_TRUE(status);
+    const auto connectionId = [] {
+        DataSet ds;
+        return load(QStringLiteral("SELECT CONNECTION_ID() AS c"), ds)
+                   ? ds.valueAt(0, 0).toLongLong()
+                   : 0;
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<bool()> call; // true when the call gave what it gives when connected
+        bool firstSucceeds;
+    };
+    const Case cases[] = {
+        {"GetDATA",
+         [] {
+             DataSet ds;
+             return load(QStringLiteral("SELECT name FROM t_order WHERE id = 2"), ds) &&
+                    ds.valueAt(0, 0).toString() == QStringLiteral("乙");
+         },
+         true},
+        {"GetUUID", [] { return s_uni->GetUUID() != 0; }, true},
+        {"Getrecordno1",
+         [] { return s_uni->Getrecordno1(QStringLiteral("t_order"), QString()) == 4; }, true},
+        {"GetFieldV",
+         [] {
+             return text(s_uni->GetFieldV(u"t_order", u"name", u"id = 3")) == QStringLiteral("丙");
+         },
+         true},
+        {"DoSQL", [] { return s_uni->DoSQL(u"UPDATE t_order SET grp = grp"); }, false},
+    };
+    for (const Case &c : cases) {
+        const qint64 before = connectionId();
+        ASSERT_NE(before, 0) << c.what;
+        s_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
+        EXPECT_EQ(c.call(), c.firstSucceeds) << c.what;
+        if (!c.firstSucceeds) {
+            EXPECT_TRUE(kvl::mysqlerror::isConnectionLost(status->LastErrorNo())) << c.what;
+            EXPECT_TRUE(c.call()) << c.what;
+        }
+        EXPECT_EQ(status->LastErrorNo(), 0) << c.what;
+        const qint64 after = connectionId();
+        EXPECT_NE(after, 0) << c.what;
+        EXPECT_NE(after, before) << c.what;
+    }
+}
+
+// With the server out of reach (the connection dropped and a new one refused) every call
+// fails quietly, as it does when the service was never connected.
+TEST_F(UniService, UnreachableServerMakesCallsFailQuietly)
+{
+    kvltest::TcpRelay relay(s_settings.port);
+    ASSERT_GT(relay.port(), 0);
+    ComPtr<UniDataIF> uni(kvl::TUniData::withOwnConnection());
+    kvl::MySqlParams p = paramsOf(s_settings);
+    p.port = QString::number(relay.port());
+    ASSERT_TRUE(kvl::ConnectUni(uni.get(), p));
     DataSet ds;
-    ASSERT_TRUE(load(QStringLiteral("SELECT CONNECTION_ID() AS c"), ds));
-    s_db->exec(QStringLiteral("KILL CONNECTION %1").arg(ds.valueAt(0, 0).toLongLong()));
-    EXPECT_FALSE(load(QStringLiteral("SELECT 1 AS one"), ds));
-    EXPECT_FALSE(s_uni->DoSQL(u"UPDATE t_order SET grp = grp"));
-    EXPECT_EQ(s_uni->GetUUID(), 0);
-    EXPECT_EQ(s_uni->Getrecordno1(QStringLiteral("t_order"), QString()), 0);
-    reconnect();
+    ASSERT_TRUE(uni->GetDATA(u"SELECT 1 AS one", &ds));
+    relay.stop();
+    EXPECT_FALSE(uni->GetDATA(u"SELECT 1 AS one", &ds));
+    EXPECT_FALSE(uni->DoSQL(u"UPDATE t_order SET grp = grp"));
+    EXPECT_EQ(uni->GetUUID(), 0);
+    EXPECT_EQ(uni->Getrecordno1(QStringLiteral("t_order"), QString()), 0);
+    uni->UniFree();
 }
 
 // ---- opening the connection -------------------------------------------------------------

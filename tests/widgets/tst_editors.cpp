@@ -10,10 +10,13 @@
 #include "lookupcombobox.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace kvl;
@@ -81,6 +84,11 @@ private Q_SLOTS:
     void checkBoxWritesOneAndZero_data();
     void checkBoxWritesOneAndZero();
     void dateIsWrittenAndEmptied();
+    void typedDates_data();
+    void typedDates();
+    void calendarOpensOnTheDateOrToday_data();
+    void calendarOpensOnTheDateOrToday();
+    void calendarPickWritesTheDay();
     void focusFieldReachesEditors();
     void cellPanelLaysOutMergedCells();
     void lookupComboMovesTheRow();
@@ -236,6 +244,128 @@ void EditorsTest::dateIsWrittenAndEmptied()
     f.birth->setNull();
     QVERIFY(f.birth->commit());
     QVERIFY(f.value("FD_YDY_CSR").isNull());
+}
+
+void EditorsTest::typedDates_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byLeaving"); // leaves the editor instead of pressing Enter
+    QTest::addColumn<QDate>("stored");   // invalid: the field stays empty
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+    const QDate may1(2010, 5, 1);
+    QTest::newRow("dashed, Enter") << "2010-05-01" << false << may1 << "2010-05-01" << false;
+    QTest::newRow("dashed, leaving") << "2010-05-01" << true << may1 << "2010-05-01" << false;
+    QTest::newRow("compact, leaving") << "20100501" << true << may1 << "2010-05-01" << false;
+    QTest::newRow("one-digit month and day")
+        << "2010-5-1" << false << may1 << "2010-05-01" << false;
+    QTest::newRow("leap day") << "2008-02-29" << true << QDate(2008, 2, 29) << "2008-02-29"
+                              << false;
+    QTest::newRow("no such day") << "2010-02-30" << true << QDate() << "2010-02-30" << true;
+    QTest::newRow("no leap day") << "2009-02-29" << false << QDate() << "2009-02-29" << true;
+    QTest::newRow("month 13, compact") << "20101301" << true << QDate() << "20101301" << true;
+    QTest::newRow("unfinished") << "2010-05" << true << QDate() << "2010-05" << true;
+    QTest::newRow("too short") << "201051" << false << QDate() << "201051" << true;
+    QTest::newRow("letters never get in")
+        << "2010a05b01" << false << QDate(2010, 5, 1) << "2010-05-01" << false;
+}
+
+void EditorsTest::typedDates()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byLeaving);
+    QFETCH(QDate, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+    ScriptedDialogs dialogs;
+    DetailPanel f;
+    QVERIFY(f.value("FD_YDY_CSR").isNull());
+    f.birth->setFocus();
+    f.birth->selectAll();
+    typeText(f.birth, typed); // letters are refused as they are typed
+    if (byLeaving)
+        f.other->setFocus();
+    else
+        QTest::keyClick(f.birth, Qt::Key_Return);
+    QCOMPARE(f.value("FD_YDY_CSR").toDate(), stored);
+    QCOMPARE(f.value("FD_YDY_CSR").isNull(), !stored.isValid());
+    QCOMPARE(f.birth->text(), shown);
+    QCOMPARE(dialogs.shown.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(dialogs.shown.first().caption, QStringLiteral("提示"));
+        QVERIFY2(dialogs.shown.first().text.contains(typed),
+                 qPrintable(dialogs.shown.first().text));
+        QCOMPARE(dialogs.shown.first().icon, Dialogs::Icon::Warning);
+    }
+}
+
+void EditorsTest::calendarOpensOnTheDateOrToday_data()
+{
+    QTest::addColumn<QDate>("stored");
+    QTest::addColumn<QDate>("opensOn");
+    QTest::newRow("the field's date") << QDate(2010, 5, 1) << QDate(2010, 5, 1);
+    QTest::newRow("empty: today") << QDate() << QDate::currentDate();
+}
+
+void EditorsTest::calendarOpensOnTheDateOrToday()
+{
+    QFETCH(QDate, stored);
+    QFETCH(QDate, opensOn);
+    DetailPanel f;
+    // The skins set large fonts and padded header sections; the popup must still show every
+    // row of days.
+    f.window.setStyleSheet(QStringLiteral(
+        "QWidget { font-size: 16pt; } QHeaderView::section { padding: 3px; border: none; } "
+        "QTableView { border: 1px solid gray; } QLineEdit, QSpinBox { padding: 2px 4px; }"));
+    if (stored.isValid()) {
+        f.birth->setDate(stored);
+        QVERIFY(f.birth->commit());
+    }
+    f.birth->setFocus();
+    QTest::keyClick(f.birth, Qt::Key_F4);
+    QVERIFY(f.birth->isCalendarVisible());
+    QCalendarWidget *cal = f.birth->calendar();
+    QCOMPARE(cal->selectedDate(), opensOn);
+    QCOMPARE(cal->yearShown(), opensOn.year());
+    QCOMPARE(cal->monthShown(), opensOn.month());
+    QCOMPARE(cal->locale().language(), QLocale::Chinese);
+    QCOMPARE(cal->firstDayOfWeek(), Qt::Monday);
+    auto *month = cal->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    const QStringList months{"一月", "二月", "三月", "四月", "五月",   "六月",
+                             "七月", "八月", "九月", "十月", "十一月", "十二月"};
+    QCOMPARE(month->text(), months.at(opensOn.month() - 1));
+    auto *days = cal->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(days);
+    // Row 0 holds the day names, Monday first.
+    const QString monday = days->model()->data(days->model()->index(0, 0)).toString();
+    QVERIFY2(monday.contains(u'一'), qPrintable(monday));
+    // The calendar lies wholly inside its popup, and the last row of days inside the calendar.
+    QWidget *popup = cal->parentWidget();
+    QVERIFY(popup->rect().contains(cal->geometry()));
+    QVERIFY(cal->height() >= cal->sizeHint().height());
+    const int last = days->model()->rowCount() - 1;
+    QVERIFY(days->rowViewportPosition(last) + days->rowHeight(last) <= days->viewport()->height());
+    popup->hide();
+}
+
+void EditorsTest::calendarPickWritesTheDay()
+{
+    DetailPanel f;
+    QSignalSpy changed(f.birth, &DbDateEdit::editValueChanged);
+    f.birth->setFocus();
+    f.birth->showCalendar();
+    QVERIFY(f.birth->isCalendarVisible());
+    Q_EMIT f.birth->calendar()->clicked(QDate(2011, 7, 8));
+    QVERIFY(!f.birth->isCalendarVisible());
+    QCOMPARE(f.value("FD_YDY_CSR").toDate(), QDate(2011, 7, 8));
+    QCOMPARE(f.birth->text(), QStringLiteral("2011-07-08"));
+    QCOMPARE(changed.count(), 1);
+    f.ds->setRecNo(2);
+    QVERIFY(f.birth->isNull());
+    f.birth->showCalendar();
+    QCOMPARE(f.birth->calendar()->selectedDate(), QDate::currentDate());
+    f.birth->calendar()->parentWidget()->hide();
 }
 
 void EditorsTest::focusFieldReachesEditors()

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void typedValuesPostOrAreRefused_data();
     void typedValuesPostOrAreRefused();
     void maskBlocksCharacters();
+    void pendingEditIsCommittedOnRequest_data();
+    void pendingEditIsCommittedOnRequest();
     void checkBoxWritesOneAndZero_data();
     void checkBoxWritesOneAndZero();
     void choiceShowsCaptionsAndStoresValues();
@@ -287,6 +289,39 @@ void GridViewTest::maskBlocksCharacters()
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the view commits an Enter later
     QCOMPARE(f.value(1, "FC_YDY_ID").toString(), QStringLiteral("123"));
+}
+
+void GridViewTest::pendingEditIsCommittedOnRequest_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("accepted") << true << "0999";
+    QTest::newRow("refused by the hook") << false << "0102";
+}
+
+// An open cell editor whose text was never confirmed is written when the form asks for it.
+void GridViewTest::pendingEditIsCommittedOnRequest()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, stored);
+    AthleteView f;
+    int calls = 0;
+    f.number->setValidator([&](const QVariant &, QVariant &) {
+        ++calls;
+        return accept;
+    });
+    QVERIFY(!f.view.commitPendingEdit()); // nothing open
+    auto *editor = qobject_cast<QLineEdit *>(f.openEditor(1, f.number));
+    QVERIFY(editor);
+    editor->clear();
+    typeText(editor, QStringLiteral("0999"));
+    QCOMPARE(f.value(1, "FC_YDY_ID").toString(), QStringLiteral("0102"));
+    QVERIFY(f.view.commitPendingEdit());
+    QCOMPARE(calls, 1);
+    QCOMPARE(f.value(1, "FC_YDY_ID").toString(), stored);
+    QVERIFY(!f.view.indexWidget(f.view.currentIndex())); // the editor is closed
+    QVERIFY(!f.view.commitPendingEdit());
+    QCOMPARE(calls, 1);
 }
 
 void GridViewTest::checkBoxWritesOneAndZero_data()

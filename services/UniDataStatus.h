@@ -1,0 +1,55 @@
+#pragma once
+
+#include "unknown.h"
+
+#include <cstdint>
+
+namespace kvl {
+
+// {B9F2C4DB-8D26-477E-A53E-5CC2DECA5EC6}
+inline constexpr Guid IID_UniDataStatusIF = {
+    0xB9F2C4DB, 0x8D26, 0x477E, {0xA5, 0x3E, 0x5C, 0xC2, 0xDE, 0xCA, 0x5E, 0xC6}};
+
+// What the MySQL service tells beyond UniDataIF's true/false. A second interface of the same
+// object, reached through UniDataIF's QueryInterface with IID_UniDataStatusIF, because
+// UniDataIF's slots are a fixed contract with the outside libraries: nothing may be inserted
+// there. A provider that lacks it answers E_NoInterface; callers then know only true/false.
+//
+// Slots: 0-2 the counted base (the same count as UniDataIF), then:
+class UniDataStatusIF : public IUnknownIF
+{
+public:
+    // 3: the server's (or the client library's) error number of the last GetDATA, DoSQL or
+    // dictionary/count query that failed; 0 when the last one succeeded. 1213 deadlock,
+    // 1205 lock wait timeout, 1062 duplicate key, 2006/2013 connection lost (the service has
+    // then already reconnected where it could; a read was run once more, a statement was not).
+    virtual std::int32_t KVL_STDCALL LastErrorNo() = 0;
+
+protected:
+    ~UniDataStatusIF() = default;
+};
+
+// Error numbers the callers tell apart.
+namespace mysqlerror {
+inline constexpr std::int32_t DuplicateKey = 1062;
+inline constexpr std::int32_t LockWaitTimeout = 1205;
+inline constexpr std::int32_t Deadlock = 1213;
+inline constexpr std::int32_t ServerGone = 2006;
+inline constexpr std::int32_t ServerLost = 2013;
+inline constexpr std::int32_t ConnectionKilled = 1927;
+inline constexpr std::int32_t ServerLostExtended = 2055;
+
+// The connection is gone: what ran of an open transaction was rolled back by the server.
+inline bool isConnectionLost(std::int32_t no)
+{
+    return no == ServerGone || no == ServerLost || no == ConnectionKilled ||
+           no == ServerLostExtended;
+}
+// The server aborted the transaction; running it again from the start may succeed.
+inline bool isTransient(std::int32_t no)
+{
+    return no == Deadlock || no == LockWaitTimeout;
+}
+} // namespace mysqlerror
+
+} // namespace kvl

@@ -1,0 +1,284 @@
+// The shared transaction helper and save loop against the real server, with a second
+// connection that holds locks: runs again after a deadlock or a lock wait timeout, up to three
+// runs, never after any other failure; a list keeps its marks until a run commits.
+
+#include "CommonInterfaceRealization.h"
+#include "F_Common.h"
+#include "MarkedRowSave.h"
+#include "SqlTransaction.h"
+#include "UniDataStatus.h"
+#include "UniIterfaceRealization.h"
+#include "dataset.h"
+#include "testdb.h"
+#include "unistate.h"
+#include "utf16text.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using kvl::plugin::G_UniDataIF;
+
+namespace {
+
+// Rows 1-30 with v = 0.
+const char *const Fixture = R"SQL(
+DROP TABLE IF EXISTS tx_probe;
+CREATE TABLE tx_probe (id INT PRIMARY KEY, v INT NOT NULL) ENGINE=InnoDB;
+INSERT INTO tx_probe (id, v) SELECT seq, 0 FROM seq_1_to_30
+)SQL";
+
+} // namespace
+
+class SqlTransactionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void retriesWhatTheServerAborts_data();
+    void retriesWhatTheServerAborts();
+    void deadlockIsRunAgain();
+    void savedListKeepsMarksUntilCommitted_data();
+    void savedListKeepsMarksUntilCommitted();
+    void serviceTellsErrorNumbers();
+
+private:
+    qint64 runs();          // transactions this session began so far
+    void waitForLockWait(); // until the service's transaction waits for a lock
+    qint64 value(int id);
+
+    kvltest::DbSettings m_settings;
+    std::unique_ptr<kvltest::TestDb> m_db;     // checks and set-up
+    std::unique_ptr<kvltest::TestDb> m_holder; // the other station: holds locks
+};
+
+void SqlTransactionTest::initTestCase()
+{
+    m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_plugin_tx"));
+    m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
+    m_holder = std::make_unique<kvltest::TestDb>(m_settings.database);
+    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(kvl::TUniData::withOwnConnection());
+    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
+                            {m_settings.host, m_settings.user, m_settings.password,
+                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 1"));
+}
+
+void SqlTransactionTest::cleanupTestCase()
+{
+    G_UniDataIF->UniFree();
+    kvl::plugin::releaseServices();
+    m_holder.reset();
+    m_db.reset();
+}
+
+void SqlTransactionTest::init()
+{
+    m_db->execScript(QString::fromUtf8(Fixture));
+}
+
+qint64 SqlTransactionTest::runs()
+{
+    kvl::DataSet status;
+    if (!G_UniDataIF->GetDATA(u"SHOW SESSION STATUS LIKE 'Com_begin'", &status))
+        return -1;
+    return status.field(QStringLiteral("Value")).asInt64();
+}
+
+void SqlTransactionTest::waitForLockWait()
+{
+    for (int i = 0; i < 500; ++i) {
+        if (m_db->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                       "WHERE trx_state = 'LOCK WAIT'")) > 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+qint64 SqlTransactionTest::value(int id)
+{
+    return m_db->count(QStringLiteral("SELECT v FROM tx_probe WHERE id = %1").arg(id));
+}
+
+void SqlTransactionTest::retriesWhatTheServerAborts_data()
+{
+    QTest::addColumn<int>("holdMs");   // how long the other station keeps row 1 locked, 0 none
+    QTest::addColumn<QString>("last"); // the last statement of the transaction
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<int>("expectedRuns");
+    QTest::addColumn<int>("errorNo");
+    QTest::newRow("no conflict") << 0 << "UPDATE tx_probe SET v = 7 WHERE id = 2" << true << 1 << 0;
+    QTest::newRow("lock freed after one timeout")
+        << 1500 << "UPDATE tx_probe SET v = 7 WHERE id = 2" << true << 2 << 0;
+    QTest::newRow("lock held past three timeouts")
+        << 5000 << "UPDATE tx_probe SET v = 7 WHERE id = 2" << false << 3
+        << int(kvl::mysqlerror::LockWaitTimeout);
+    QTest::newRow("duplicate key is not run again")
+        << 0 << "INSERT INTO tx_probe (id, v) VALUES (2, 1)" << false << 1
+        << int(kvl::mysqlerror::DuplicateKey);
+    QTest::newRow("rejected statement is not run again")
+        << 0 << "UPDATE tx_probe SET nosuch = 1" << false << 1 << 1054;
+}
+
+void SqlTransactionTest::retriesWhatTheServerAborts()
+{
+    QFETCH(int, holdMs);
+    QFETCH(QString, last);
+    QFETCH(bool, committed);
+    QFETCH(int, expectedRuns);
+    QFETCH(int, errorNo);
+    std::thread release;
+    if (holdMs > 0) {
+        m_holder->exec(QStringLiteral("START TRANSACTION"));
+        m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = 1 FOR UPDATE"));
+        release = std::thread([this, holdMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            m_holder->exec(QStringLiteral("COMMIT"));
+        });
+    }
+    const qint64 before = runs();
+    int error = -1;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1"), last}, &error);
+    const qint64 after = runs();
+    if (release.joinable())
+        release.join();
+    QCOMPARE(ok, committed);
+    QCOMPARE(after - before, qint64(expectedRuns));
+    QCOMPARE(error, errorNo);
+    // All or nothing: row 1 changed only with the rest.
+    QCOMPARE(value(1), committed ? qint64(7) : qint64(0));
+}
+
+// Two transactions lock two rows in opposite order; the server aborts the lighter one, the
+// helper's, which then runs again once the other has committed.
+void SqlTransactionTest::deadlockIsRunAgain()
+{
+    QVERIFY(G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 20"));
+    const auto restore =
+        qScopeGuard([] { G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 1"); });
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    // Heavier than the helper's transaction, so the server picks the helper's as the victim.
+    m_holder->exec(QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id BETWEEN 2 AND 30"));
+    std::atomic<bool> holderFailed{false};
+    std::thread other([&] {
+        waitForLockWait(); // the helper now holds row 1 and waits for row 2
+        try {
+            m_holder->exec(QStringLiteral("UPDATE tx_probe SET v = 100 WHERE id = 1"));
+            m_holder->exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception &) {
+            holderFailed = true;
+            m_holder->exec(QStringLiteral("ROLLBACK"));
+        }
+    });
+    const qint64 before = runs();
+    int error = -1;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = v + 10 WHERE id = 1"),
+         QStringLiteral("UPDATE tx_probe SET v = v + 10 WHERE id = 2")},
+        &error);
+    const qint64 after = runs();
+    other.join();
+    QVERIFY(!holderFailed);
+    QVERIFY(ok);
+    QCOMPARE(error, 0);
+    QCOMPARE(after - before, qint64(2));
+    // The helper's second run came after the other transaction: both changes are there once.
+    QCOMPARE(value(1), qint64(110));
+    QCOMPARE(value(2), qint64(11));
+}
+
+void SqlTransactionTest::savedListKeepsMarksUntilCommitted_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("lock freed in time") << 1500 << true;
+    QTest::newRow("lock held too long") << 5000 << false;
+}
+
+// The save loop's one transaction is run again like any other; the new row is only
+// inserted, the stored one deleted and inserted.
+void SqlTransactionTest::savedListKeepsMarksUntilCommitted()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, saved);
+    kvl::DataSet list;
+    list.setFields({{QStringLiteral("id"), kvl::FieldType::Int64},
+                    {QStringLiteral("v"), kvl::FieldType::Int64},
+                    {QStringLiteral("gridmark"), kvl::FieldType::Int64}});
+    for (auto [id, v] : {std::pair{1, 5}, std::pair{31, 6}}) {
+        list.append();
+        list.field(QStringLiteral("id")).setValue(id);
+        list.field(QStringLiteral("v")).setValue(v);
+        list.field(QStringLiteral("gridmark")).setValue(1);
+        list.post();
+    }
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = 1 FOR UPDATE"));
+    std::thread release([this, holdMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        m_holder->exec(QStringLiteral("COMMIT"));
+    });
+    int error = -1;
+    const bool ok = kvl::plugin::saveMarkedRows(
+        list, nullptr,
+        [](kvl::DataSet &row) {
+            const QString id = row.field(QStringLiteral("id")).asString();
+            QStringList sql;
+            if (id != QStringLiteral("31")) // the new row
+                sql << QStringLiteral("DELETE FROM tx_probe WHERE id = ") + id;
+            sql << QStringLiteral("INSERT INTO tx_probe (id, v) VALUES (%1, %2)")
+                       .arg(id, row.field(QStringLiteral("v")).asString());
+            return sql;
+        },
+        &error);
+    release.join();
+    QCOMPARE(ok, saved);
+    QCOMPARE(error, saved ? 0 : int(kvl::mysqlerror::LockWaitTimeout));
+    for (list.first(); !list.eof(); list.next())
+        QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), saved ? 0 : 1);
+    QCOMPARE(value(1), saved ? qint64(5) : qint64(0));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_probe WHERE id = 31")),
+             saved ? qint64(1) : qint64(0));
+}
+
+// The service's second interface: the number of the last failure, 0 after a success; one
+// counted object behind both interfaces.
+void SqlTransactionTest::serviceTellsErrorNumbers()
+{
+    auto status = G_UniDataIF.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+    QVERIFY(status);
+    struct Case
+    {
+        const char16_t *sql;
+        bool read;
+        int errorNo;
+    };
+    const Case cases[] = {
+        {u"SELECT * FROM tx_probe WHERE id = 1", true, 0},
+        {u"SELECT * FROM no_such_table", true, 1146},
+        {u"INSERT INTO tx_probe (id, v) VALUES (1, 1)", false, 1062},
+        {u"UPDATE tx_probe SET v = 1 WHERE id = 1", false, 0},
+    };
+    for (const Case &c : cases) {
+        kvl::DataSet rows;
+        if (c.read)
+            G_UniDataIF->GetDATA(c.sql, &rows);
+        else
+            G_UniDataIF->DoSQL(c.sql);
+        QCOMPARE(status->LastErrorNo(), c.errorNo);
+    }
+    kvl::ComPtr<kvl::IUnknownIF> back = status.query<kvl::IUnknownIF>(kvl::IID_UniDataIF);
+    QCOMPARE(static_cast<void *>(back.get()), static_cast<void *>(G_UniDataIF.get()));
+}
+
+QTEST_GUILESS_MAIN(SqlTransactionTest)
+#include "tst_sqltransaction.moc"

@@ -1,0 +1,132 @@
+#include "tcprelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kvltest {
+
+namespace {
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+// Copies what `from` has to `to`; false when either side is closed.
+bool pass(int from, int to)
+{
+    char buf[16384];
+    const ssize_t n = read(from, buf, sizeof buf);
+    if (n <= 0)
+        return false;
+    for (ssize_t sent = 0; sent < n;) {
+        const ssize_t w = write(to, buf + sent, static_cast<size_t>(n - sent));
+        if (w <= 0)
+            return false;
+        sent += w;
+    }
+    return true;
+}
+
+} // namespace
+
+TcpRelay::TcpRelay(int targetPort) : m_target(targetPort)
+{
+    m_listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a = loopback(0);
+    socklen_t len = sizeof a;
+    if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        listen(m_listener, 8) != 0 ||
+        getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len) != 0 || pipe(m_wake) != 0)
+        return;
+    m_port = ntohs(a.sin_port);
+    m_thread = std::thread([this] { run(); });
+}
+
+TcpRelay::~TcpRelay()
+{
+    stop();
+    for (int fd : m_wake)
+        if (fd >= 0)
+            close(fd);
+}
+
+void TcpRelay::stop()
+{
+    if (m_stopping.exchange(true))
+        return;
+    if (m_wake[1] >= 0) {
+        const char c = 0;
+        [[maybe_unused]] const ssize_t w = write(m_wake[1], &c, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_listener >= 0)
+        close(m_listener);
+    m_listener = -1;
+}
+
+void TcpRelay::run()
+{
+    struct Pair
+    {
+        int client, server;
+    };
+    std::vector<Pair> pairs;
+    while (true) {
+        std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        for (const Pair &p : pairs) {
+            fds.push_back({p.client, POLLIN, 0});
+            fds.push_back({p.server, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0 || (fds[0].revents & POLLIN))
+            break;
+        const size_t polled = pairs.size();
+        if (fds[1].revents & POLLIN) {
+            const int client = accept(m_listener, nullptr, nullptr);
+            const int server = socket(AF_INET, SOCK_STREAM, 0);
+            const sockaddr_in a = loopback(m_target);
+            if (client >= 0 && server >= 0 &&
+                connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) {
+                pairs.push_back({client, server});
+            } else {
+                if (client >= 0)
+                    close(client);
+                if (server >= 0)
+                    close(server);
+            }
+        }
+        std::vector<Pair> kept(pairs.begin() + static_cast<std::ptrdiff_t>(polled), pairs.end());
+        for (size_t i = 0; i < polled; ++i) {
+            const pollfd &c = fds[2 + 2 * i];
+            const pollfd &s = fds[3 + 2 * i];
+            bool open = true;
+            if (c.revents & (POLLIN | POLLHUP | POLLERR))
+                open = pass(pairs[i].client, pairs[i].server);
+            if (open && (s.revents & (POLLIN | POLLHUP | POLLERR)))
+                open = pass(pairs[i].server, pairs[i].client);
+            if (open) {
+                kept.push_back(pairs[i]);
+            } else {
+                close(pairs[i].client);
+                close(pairs[i].server);
+            }
+        }
+        pairs.swap(kept);
+    }
+    for (const Pair &p : pairs) {
+        close(p.client);
+        close(p.server);
+    }
+}
+
+} // namespace kvltest
