@@ -6,13 +6,17 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <curl/curl.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace meetdocs {
 
@@ -414,23 +418,36 @@ bool FtpClient::upload(const QString &localFile, const QString &name)
 bool FtpClient::download(const QString &name, const QString &localFile)
 {
     // Written beside the target and put in its place only when complete, so a failed
-    // transfer leaves an existing file as it was.
-    QSaveFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // transfer leaves an existing file as it was. No sync to disk: a viewed or exported copy
+    // is not worth the wait.
+    const QFileInfo target(localFile);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         m_error = file.errorString();
         return false;
     }
     Request r;
     r.url = fileUrl(m_cwd, name);
     r.sink = &file;
-    if (!perform(r)) {
-        file.cancelWriting();
+    if (!perform(r))
         return false;
-    }
-    if (!file.commit()) {
+    if (!file.flush()) {
         m_error = file.errorString();
         return false;
     }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
+                            std::filesystem::path(localFile.toStdU16String()), error);
+    if (error) {
+        m_error = QString::fromStdString(error.message());
+        return false;
+    }
+    file.setAutoRemove(false);
+    // A temporary file is private; the copy gets the usual permissions.
+    QFile::setPermissions(localFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return true;
 }
 

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void uploadOfAMissingFileOrCancelled();
     void downloadOfAFolderIsRefused();
     void downloadReplacesAnExistingFile();
+    void failedDownloadKeepsTheExistingFile();
     void newFolder_data();
     void newFolder();
     void viewerOffDownloadsNothingAndWidensTheTree();
@@ -454,6 +455,24 @@ void MeetdocsForm::downloadReplacesAnExistingFile()
              readFile(m_servers->root(QStringLiteral("unix")) + QStringLiteral("/a/x.doc")));
     QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({"x.doc"}));
+}
+
+void MeetdocsForm::failedDownloadKeepsTheExistingFile()
+{
+    const QString server = m_servers->root(QStringLiteral("unix")) + QStringLiteral("/gone.txt");
+    writeFile(server, "gone");
+    openForm();
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("gone.txt")), "kept");
+    select(QStringLiteral("gone.txt"));
+    QFile::remove(server); // the RETR fails
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(m_dialogs->shown.last().icon, kvl::Dialogs::Icon::Critical);
+    QCOMPARE(readFile(local.filePath(QStringLiteral("gone.txt"))), QByteArray("kept"));
+    QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({"gone.txt"}));
 }
 
 void MeetdocsForm::newFolder_data()
