@@ -72,7 +72,22 @@ function(kvl_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     add_test(NAME ${name} COMMAND ${name})
+    # A loopback station address of its own, 127.B.100.1 on, B taken from the build folder: a
+    # main window's chat listener never binds a real interface, and test programs running side
+    # by side (also those of other build trees) never share one.
+    get_property(n GLOBAL PROPERTY KVL_TEST_COUNT)
+    if("${n}" STREQUAL "")
+        set(n 0)
+    endif()
+    math(EXPR next "${n} + 1")
+    set_property(GLOBAL PROPERTY KVL_TEST_COUNT ${next})
+    string(MD5 tree "${CMAKE_BINARY_DIR}")
+    string(SUBSTRING "${tree}" 0 2 tree)
+    math(EXPR station_tree "0x${tree} % 200 + 20")
+    math(EXPR station_hi "100 + ${n} / 250")
+    math(EXPR station_lo "${n} % 250 + 1")
     set(env
+        KVL_LOCAL_IP=127.${station_tree}.${station_hi}.${station_lo}
         QT_QPA_PLATFORM=offscreen
         KVL_SOURCE_DIR=${CMAKE_SOURCE_DIR}
         KVL_APP_DIR=${KVL_APP_DIR}

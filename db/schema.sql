@@ -226,7 +226,9 @@ CREATE TABLE IF NOT EXISTS kvl_bsfz (
     FN_ZLS INT NULL,
     FN_fzzl INT NULL,
     PRIMARY KEY (FN_ID),
-    KEY ix_bsfz_event (FN_KVL_ID, FN_XMLB_ID, FN_CSXM_ID, FN_CSJB_ID, FN_XB_ID, FN_SC)
+    KEY ix_bsfz_event (FN_KVL_ID, FN_XMLB_ID, FN_CSXM_ID, FN_CSJB_ID, FN_XB_ID, FN_SC),
+    -- the events of a level and sex (results query)
+    KEY ix_bsfz_level (FN_KVL_ID, FN_XMLB_ID, FN_CSJB_ID, FN_XB_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Competition results: one row per athlete (or team) in one group and heat.
@@ -253,7 +255,8 @@ CREATE TABLE IF NOT EXISTS kvl_bscj (
     FC_JLMC VARCHAR(100) NULL,
     PRIMARY KEY (FN_ID),
     KEY ix_bscj_kvl (FN_KVL_ID, FN_XMLB_ID),
-    KEY ix_bscj_group (FN_CSFZ_ID),
+    -- the results and heats of one group of a grouping (results query)
+    KEY ix_bscj_group (FN_CSFZ_ID, FN_FZ_BH, FN_BSLS),
     KEY ix_bscj_unit (FN_DW_ID),
     KEY ix_bscj_athlete (FN_YDY_ID1)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -394,12 +397,14 @@ CREATE TABLE IF NOT EXISTS kvl_hwryb (
     KEY ix_hwryb_unit (FN_KVL_ID, FN_XMLB_ID, FN_DW_ID)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Chat presence: one row per station on line, its id the IPv4 address without dots.
+-- Chat presence: one row per station on line, its id the IPv4 address without dots. Two
+-- addresses can run together to one id (127.0.1.11, 127.0.11.1), so the address is part of the
+-- key: both stations can be on line. Existing databases: db/migrate-mesuser-key.sql.
 CREATE TABLE IF NOT EXISTS kvl_mesuser (
     FN_ID BIGINT NOT NULL,
     FC_Group VARCHAR(100) NULL,
     FC_Name VARCHAR(100) NULL,
-    FC_IP VARCHAR(45) NULL,
+    FC_IP VARCHAR(45) NOT NULL DEFAULT '',
     FN_Port INT NULL,
-    PRIMARY KEY (FN_ID)
+    PRIMARY KEY (FN_ID, FC_IP)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

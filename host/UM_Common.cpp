@@ -331,9 +331,20 @@ QString GetLocalIP(int mode)
 
 void DeleteMesUser()
 {
-    const QString statement =
-        QStringLiteral("DELETE FROM KVL_MesUser WHERE FN_ID=") + GetLocalIP(2);
+    DeleteMesUser(GetLocalIP(1));
+}
+
+void DeleteMesUser(const QString &address)
+{
+    const QString statement = QStringLiteral("DELETE FROM KVL_MesUser WHERE FN_ID=") +
+                              sql::number(MesUserId(address)) + QStringLiteral(" AND FC_IP=") +
+                              sql::quote(address);
     G_UniDataIF->DoSQL(u16(statement));
+}
+
+qint64 MesUserId(const QString &address)
+{
+    return sql::parseInteger(QString(address).remove(QLatin1Char('.'))).value_or(0);
 }
 
 bool registrationOpen()

@@ -62,7 +62,12 @@ void ShowTabSheet(PageControl *pageControl, TabSheet *page, TabSheet *current);
 // The station's IPv4 address: mode 1 dotted, any other mode without the dots. The setting
 // KVL_LOCAL_IP (an IPv4 address) pins it, so tests stay on loopback.
 QString GetLocalIP(int mode);
+// Takes this station's chat presence row off line: the row of its id and its own address, so a
+// station whose address runs together to the same id keeps its row.
 void DeleteMesUser();
+void DeleteMesUser(const QString &address); // the dotted address the station is known by
+// The chat presence id of a dotted address: its four parts run together as one number.
+qint64 MesUserId(const QString &address);
 
 // The registration window holds the server's current date.
 bool registrationOpen();

@@ -1,6 +1,7 @@
 #include "U_template_main.h"
 
 #include "UM_Common.h"
+#include "U_UDP_ChatRoom.h"
 #include "U_about.h"
 #include "dlllibrary.h"
 #include "glyphicon.h"
@@ -204,6 +205,9 @@ void TF_template_main::FormCreate()
         if (const auto package = SkinPackage::read(skinPackagePath()))
             MM_Skin_Combo->addItems(package->names());
     }
+    F_UDP_ChatRoom = new TF_UDP_ChatRoom;
+    XXGL_Panel->layout()->addWidget(F_UDP_ChatRoom);
+    F_UDP_ChatRoom->EnterRoom();
     SSkinName = fromU16(G_ComIF ? G_ComIF->Getstring(8) : nullptr);
     {
         const QSignalBlocker block(MM_Skin_Combo);

@@ -21,6 +21,7 @@ class Ribbon;
 class RibbonGroup;
 class RibbonTab;
 class SkinController;
+class TF_UDP_ChatRoom;
 
 // The reusable frame of the main window: ribbon with the system tab, page control, chat side
 // panel, four-panel status bar with a clock, skin chooser, recent-use list kept in the .ini
@@ -38,6 +39,7 @@ public:
 
     QString skinName() const { return SSkinName; }
     QStringList recentItems() const; // the recent-use list, oldest first
+    TF_UDP_ChatRoom *chatRoom() const { return F_UDP_ChatRoom; }
 
 protected:
     // The form's life: create once (the subclass's constructor calls it), show on the first
@@ -72,6 +74,7 @@ protected:
     SkinController *SkinController_ = nullptr;
     StyleController *main_StyleController = nullptr;
     QTimer *MF_Timer = nullptr;
+    TF_UDP_ChatRoom *F_UDP_ChatRoom = nullptr;
 
     QAction *Act_exit = nullptr;
     QAction *Act_help = nullptr;

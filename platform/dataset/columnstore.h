@@ -61,6 +61,12 @@ public:
     // The same for a value exactly as the field conversion gives it (the column's type, or an
     // invalid QVariant for null): numbers are taken without a conversion.
     void setTyped(qsizetype row, const QVariant &value);
+    // An Int64 column's value, no QVariant on the way (the caller checked the column's type).
+    void setInt(qsizetype row, qint64 value)
+    {
+        m_ints[size_t(row)] = value;
+        setNull(row, false);
+    }
     void erase(qsizetype row);
     void clear();
     void squeeze(); // gives back the slack of growing, once a load is complete

@@ -780,6 +780,48 @@ QVariant DataSet::valueAt(qsizetype physicalRow, int column) const
     return d->columns[size_t(column)].valueAt(physicalRow);
 }
 
+std::vector<double> DataSet::visibleNumbers(int column) const
+{
+    const FieldDef &f = d->def(column);
+    if (f.type != FieldType::Int64 && f.type != FieldType::Double && f.type != FieldType::Decimal)
+        throw DataSetError(QStringLiteral("Field '%1' is no number").arg(f.name));
+    const detail::ColumnStore &store = d->columns[size_t(column)];
+    const bool real = store.kind() == detail::StorageKind::Real;
+    std::vector<double> values;
+    values.reserve(d->visible.size());
+    for (const int row : d->visible)
+        values.push_back(store.isNull(row) ? 0.0
+                         : real            ? store.realAt(row)
+                                           : double(store.intAt(row)));
+    return values;
+}
+
+void DataSet::setVisibleIntegers(int column, const std::vector<qint64> &values)
+{
+    const FieldDef &f = d->def(column);
+    if (f.type != FieldType::Int64)
+        throw DataSetError(QStringLiteral("Field '%1' is no whole number").arg(f.name));
+    if (d->state != State::Browse || d->logChanges)
+        throw DataSetError(
+            QStringLiteral("Field '%1' can be written in place only in browse state without "
+                           "a change log")
+                .arg(f.name));
+    if (d->isKeyColumn(column) || d->filterActive())
+        throw DataSetError(
+            QStringLiteral("Field '%1' is written in place while the rows are indexed on it or "
+                           "filtered")
+                .arg(f.name));
+    if (values.size() != d->visible.size())
+        throw DataSetError(QStringLiteral("%1 values for %2 rows of field '%3'")
+                               .arg(values.size())
+                               .arg(d->visible.size())
+                               .arg(f.name));
+    detail::ColumnStore &store = d->columns[size_t(column)];
+    for (size_t i = 0; i < values.size(); ++i)
+        store.setInt(d->visible[i], values[i]);
+    d->emitReset();
+}
+
 void DataSet::first()
 {
     d->checkBrowseMode();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace kvl {
 
@@ -159,6 +160,14 @@ public:
     // Raw access to all rows in storage order (physical rows, no filter/index).
     qsizetype rowCountAll() const;
     QVariant valueAt(qsizetype physicalRow, int column) const;
+    // Whole columns at once, for tight loops over every row (places in memory). The values of
+    // a number column (Int64, Double, Decimal) for the visible rows in view order, null as 0.
+    std::vector<double> visibleNumbers(int column) const;
+    // Writes an Int64 column of the visible rows in view order, one value each, in place: in
+    // browse state only, with LogChanges off, and only a column that neither the active index
+    // nor an active filter reads, since the rows keep their places. Raises otherwise. Views get
+    // one reset.
+    void setVisibleIntegers(int column, const std::vector<qint64> &values);
 
     // Cursor over the visible rows. recNo is 1-based, 0 when there are none.
     void first();

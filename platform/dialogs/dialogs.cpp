@@ -76,6 +76,31 @@ QMessageBox::StandardButton QtDialogs::ask(const QString &caption, const QString
     return QMessageBox::StandardButton(result);
 }
 
+QMessageBox::StandardButton QtDialogs::askLabelled(const QString &caption, const QString &text,
+                                                   Icon icon, const LabelledButtons &buttons,
+                                                   QMessageBox::StandardButton defaultButton,
+                                                   QMessageBox::StandardButton escapeButton)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // Buttons of one role keep the order they were added in, whatever the platform's layout.
+    QList<std::pair<QAbstractButton *, QMessageBox::StandardButton>> added;
+    for (const auto &[standard, label] : buttons) {
+        QPushButton *b = box.addButton(label, QMessageBox::ActionRole);
+        added.append({b, standard});
+        if (standard == defaultButton)
+            box.setDefaultButton(b);
+        if (standard == escapeButton)
+            box.setEscapeButton(b);
+    }
+    box.exec();
+    for (const auto &[b, standard] : added) {
+        if (box.clickedButton() == b)
+            return standard;
+    }
+    return escapeButton;
+}
+
 std::optional<QString> QtDialogs::inputText(const QString &caption, const QString &label,
                                             const QString &text, bool password)
 {
@@ -133,6 +158,26 @@ QMessageBox::StandardButton ScriptedDialogs::ask(const QString &caption, const Q
                                                  QMessageBox::StandardButton defaultButton)
 {
     shown.append({QStringLiteral("ask"), caption, text, icon, buttons, defaultButton});
+    if (answers.isEmpty())
+        return defaultButton;
+    return answers.takeFirst();
+}
+
+QMessageBox::StandardButton ScriptedDialogs::askLabelled(const QString &caption,
+                                                         const QString &text, Icon icon,
+                                                         const LabelledButtons &buttons,
+                                                         QMessageBox::StandardButton defaultButton,
+                                                         QMessageBox::StandardButton escapeButton)
+{
+    Shown s = prompt(QStringLiteral("ask"), caption, text);
+    s.icon = icon;
+    s.defaultButton = defaultButton;
+    s.escapeButton = escapeButton;
+    for (const auto &[standard, label] : buttons) {
+        s.buttons |= standard;
+        s.labels << label;
+    }
+    shown.append(s);
     if (answers.isEmpty())
         return defaultButton;
     return answers.takeFirst();

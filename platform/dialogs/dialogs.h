@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace kvl {
 
@@ -31,6 +32,13 @@ public:
     virtual QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
+    // A box whose buttons carry texts of their own, shown in the order given; Escape and the
+    // close box give escapeButton. Returns the standard button that stands for the choice.
+    using LabelledButtons = QList<std::pair<QMessageBox::StandardButton, QString>>;
+    virtual QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text,
+                                                    Icon icon, const LabelledButtons &buttons,
+                                                    QMessageBox::StandardButton defaultButton,
+                                                    QMessageBox::StandardButton escapeButton) = 0;
     // A one-line text prompt; nullopt when cancelled.
     virtual std::optional<QString> inputText(const QString &caption, const QString &label,
                                              const QString &text, bool password) = 0;
@@ -55,6 +63,10 @@ public:
     QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override;
     std::optional<QString> inputText(const QString &caption, const QString &label,
                                      const QString &text, bool password) override;
     QString openFileName(const QString &caption, const QString &dir,
@@ -78,6 +90,8 @@ public:
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
         bool password = false;
+        QStringList labels{}; // askLabelled: the button texts in the order shown
+        QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
     };
 
     ScriptedDialogs();           // installs itself
@@ -96,6 +110,10 @@ public:
     QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton) override;
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override;
     std::optional<QString> inputText(const QString &caption, const QString &label,
                                      const QString &text, bool password) override;
     QString openFileName(const QString &caption, const QString &dir,

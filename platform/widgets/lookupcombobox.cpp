@@ -4,6 +4,9 @@
 #include "datasource.h"
 #include "guardedcall.h"
 
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QWheelEvent>
 
 namespace kvl {
@@ -33,6 +36,22 @@ void LookupComboBox::setListSource(DataSource *source, const QString &listField)
     rebind();
 }
 
+void LookupComboBox::setExtraListFields(const QStringList &fields)
+{
+    m_extraFields = fields;
+    if (!fields.isEmpty() && !qobject_cast<QTableView *>(view())) {
+        auto *table = new QTableView;
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->horizontalHeader()->setStretchLastSection(true);
+        setView(table);
+    }
+    reloadItems();
+}
+
 void LookupComboBox::rebind()
 {
     for (const QMetaObject::Connection &c : std::as_const(m_connections))
@@ -59,8 +78,19 @@ void LookupComboBox::reloadItems()
     const int field = ds ? ds->fieldIndex(m_field) : -1;
     if (field >= 0) {
         const int n = ds->recordCount();
+        QStringList texts;
+        texts.reserve(n);
         for (int r = 0; r < n; ++r)
-            addItem(ds->visibleValue(r, field).toString());
+            texts.append(ds->visibleValue(r, field).toString());
+        addItems(texts); // one insertion, not one per row
+        auto *items = qobject_cast<QStandardItemModel *>(model());
+        for (int c = 0; items && c < m_extraFields.size(); ++c) {
+            const int extra = ds->fieldIndex(m_extraFields[c]);
+            for (int r = 0; r < n; ++r)
+                items->setItem(r, c + 1,
+                               new QStandardItem(extra >= 0 ? ds->visibleValue(r, extra).toString()
+                                                            : QString()));
+        }
     }
     // The value shown stays while the list still holds it.
     setCurrentIndex(keep.isEmpty() ? -1 : findText(keep));

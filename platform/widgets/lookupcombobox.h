@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 
 namespace kvl {
 
@@ -19,6 +20,10 @@ public:
     void setListSource(DataSource *source, const QString &listField);
     DataSource *listSource() const { return m_source; }
     QString listField() const { return m_field; }
+
+    // Fields shown beside the list field in the drop-down, which then is a table without header.
+    void setExtraListFields(const QStringList &fields);
+    QStringList extraListFields() const { return m_extraFields; }
 
     void clearChoice(); // empty text, nothing chosen
     void setWheelIgnored(bool ignored) { m_wheelIgnored = ignored; }
@@ -39,6 +44,7 @@ private:
 
     QPointer<DataSource> m_source;
     QString m_field;
+    QStringList m_extraFields;
     QList<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_sourceConnection;
     bool m_wheelIgnored = false;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -205,6 +206,78 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"close_box", [](QMessageBox *b) { b->close(); }, false},
         KeyCase{"enter_takes_the_default",
                 [](QMessageBox *b) { b->defaultButton()->animateClick(); }, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A box with buttons of its own texts: shown in the order given, the default and escape buttons
+// as asked, every way out of the box mapped to a standard button.
+struct LabelledCase
+{
+    const char *name;
+    std::function<void(QMessageBox *)> act;
+    QMessageBox::StandardButton result;
+};
+
+std::ostream &operator<<(std::ostream &os, const LabelledCase &c)
+{
+    return os << c.name;
+}
+
+class RealLabelledTest : public RealBoxTest, public testing::WithParamInterface<LabelledCase>
+{
+};
+
+QAbstractButton *labelled(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+TEST_P(RealLabelledTest, ButtonsKeepTheirOrderAndEveryExitMaps)
+{
+    QStringList order;
+    whenShown([&order, this](QMessageBox *box) {
+        QList<QAbstractButton *> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QAbstractButton *b : buttons)
+            order << b->text();
+        GetParam().act(box);
+    });
+    const kvl::Dialogs::LabelledButtons buttons = {{QMessageBox::Yes, QStringLiteral("表一")},
+                                                   {QMessageBox::No, QStringLiteral("表二")},
+                                                   {QMessageBox::Ok, QStringLiteral("表三")},
+                                                   {QMessageBox::Cancel, QStringLiteral("表四")}};
+    EXPECT_EQ(kvl::Dialogs::instance().askLabelled(
+                  QStringLiteral("选择打印报表"), QStringLiteral("请选择要打印的报表："),
+                  kvl::Dialogs::Icon::None, buttons, QMessageBox::Ok, QMessageBox::Cancel),
+              GetParam().result);
+    EXPECT_EQ(title, QStringLiteral("选择打印报表"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_EQ(text, QStringLiteral("请选择要打印的报表："));
+    EXPECT_EQ(order, QStringList({QStringLiteral("表一"), QStringLiteral("表二"),
+                                  QStringLiteral("表三"), QStringLiteral("表四")}));
+    ASSERT_NE(defaultButton, nullptr);
+    EXPECT_EQ(defaultButton->text(), QStringLiteral("表三"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, RealLabelledTest,
+    testing::Values(
+        LabelledCase{"first", [](QMessageBox *b) { labelled(b, QStringLiteral("表一"))->click(); },
+                     QMessageBox::Yes},
+        LabelledCase{"second", [](QMessageBox *b) { labelled(b, QStringLiteral("表二"))->click(); },
+                     QMessageBox::No},
+        LabelledCase{"fourth", [](QMessageBox *b) { labelled(b, QStringLiteral("表四"))->click(); },
+                     QMessageBox::Cancel},
+        LabelledCase{"escape", [](QMessageBox *b) { press(b, Qt::Key_Escape); },
+                     QMessageBox::Cancel},
+        LabelledCase{"close_box", [](QMessageBox *b) { b->close(); }, QMessageBox::Cancel},
+        LabelledCase{"enter_takes_the_default",
+                     [](QMessageBox *b) { b->defaultButton()->animateClick(); }, QMessageBox::Ok}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

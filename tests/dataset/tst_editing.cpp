@@ -446,4 +446,65 @@ TEST_P(DataSetUndo, RestoresEveryRow)
 INSTANTIATE_TEST_SUITE_P(Cases, DataSetUndo, ::testing::ValuesIn(undoCases),
                          [](const auto &info) { return std::string(info.param.label); });
 
+// Whole columns in place: numbers read in view order, whole numbers written in view order,
+// the rows keep their places and the views get one reset; refused wherever the write would
+// bypass a change log, an edit, an index or a filter, or does not fit the column.
+TEST(DataSetEditing, ColumnsReadAndWrittenInPlace)
+{
+    DataSet ds;
+    fillSample(ds);
+    ds.setLogChanges(false);
+    ds.setIndexFieldNames("FD_BSCJ");
+    EXPECT_EQ(ds.visibleNumbers(2), (std::vector<double>{0, 10, 10, 12.5, 12.5, 15.25}));
+    EXPECT_EQ(ds.visibleNumbers(0), (std::vector<double>{4, 2, 6, 1, 3, 5}));
+    int resets = 0;
+    QObject::connect(&ds, &DataSet::reset, [&resets] { ++resets; });
+    ds.setVisibleIntegers(5, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(visibleIds(ds), (std::vector<qint64>{4, 2, 6, 1, 3, 5}));
+    EXPECT_EQ(ds.valueAt(4, 5), QVariant(qint64(6))); // zhao, last by result
+    EXPECT_EQ(ds.valueAt(3, 5), QVariant(qint64(1)));
+    ds.disableControls();
+    ds.setVisibleIntegers(5, {0, 0, 0, 0, 0, 7});
+    EXPECT_EQ(resets, 1);
+    ds.enableControls();
+    EXPECT_EQ(ds.valueAt(4, 5), QVariant(qint64(7)));
+}
+
+TEST(DataSetEditing, ColumnWritesRefuseWhatTheyWouldBypass)
+{
+    const struct
+    {
+        const char *label;
+        void (*prepare)(DataSet &);
+        int column;
+        std::size_t count;
+    } cases[] = {
+        {"change log on", [](DataSet &ds) { ds.setLogChanges(true); }, 5, 6},
+        {"pending edit", [](DataSet &ds) { ds.edit(); }, 5, 6},
+        {"indexed column", [](DataSet &ds) { ds.setIndexFieldNames("gridmark"); }, 5, 6},
+        {"active filter",
+         [](DataSet &ds) {
+             ds.setFilter("FN_ID > 1");
+             ds.setFiltered(true);
+         },
+         5, 5},
+        {"too few values", [](DataSet &) {}, 5, 5},
+        {"no whole-number column", [](DataSet &) {}, 2, 6},
+        {"no such column", [](DataSet &) {}, 9, 6},
+    };
+    for (const auto &c : cases) {
+        DataSet ds;
+        fillSample(ds);
+        ds.setLogChanges(false);
+        c.prepare(ds);
+        EXPECT_THROW(ds.setVisibleIntegers(c.column, std::vector<qint64>(c.count, 1)), DataSetError)
+            << c.label;
+        EXPECT_EQ(ds.valueAt(0, 5), QVariant(qint64(0))) << c.label;
+    }
+    DataSet ds;
+    fillSample(ds);
+    EXPECT_THROW(ds.visibleNumbers(1), DataSetError); // a text column
+}
+
 } // namespace

@@ -368,14 +368,18 @@ void StartupTest::deleteMesUser()
     seedMeet(true);
     m_env->writeStoreFor(m_db, Organisation);
     start();
-    m_sql->exec(
-        "INSERT INTO kvl_mesuser (FN_ID, FC_Name) VALUES (1270042, '本站'), (1270043, '他站')");
+    // 12.70.0.42 runs together to this station's id: its row is another station's.
+    m_sql->exec("INSERT INTO kvl_mesuser (FN_ID, FC_Name, FC_IP) VALUES (1270042, '本站', "
+                "'127.0.0.42'), (1270043, '他站', '127.0.0.43'), (1270042, '同号', '12.70.0.42')");
     qputenv("KVL_LOCAL_IP", "127.0.0.42");
     DeleteMesUser();
-    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser WHERE FN_ID = 1270042"), 0);
-    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser"), 1);
+    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser WHERE FC_IP = '127.0.0.42'"), 0);
+    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser"), 2);
     DeleteMesUser(); // no row of this station: nothing happens
-    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser"), 1);
+    QCOMPARE(m_sql->count("SELECT COUNT(*) FROM kvl_mesuser"), 2);
+    DeleteMesUser(QStringLiteral("12.70.0.42"));
+    QCOMPARE(m_sql->scalar("SELECT GROUP_CONCAT(FC_Name) FROM kvl_mesuser").value_or(QString()),
+             QStringLiteral("他站"));
 }
 
 QTEST_MAIN(StartupTest)

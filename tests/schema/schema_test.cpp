@@ -33,7 +33,8 @@ QSet<QString> columnsOf(TestDb &db, const QString &table)
 struct TableCase
 {
     const char *table;
-    const char *columns; // every column the system reads or writes, comma separated
+    const char *columns;       // every column the system reads or writes, comma separated
+    const char *key = "FN_ID"; // the primary key's columns in order
 };
 
 const TableCase kTables[] = {
@@ -88,7 +89,8 @@ const TableCase kTables[] = {
     {"kvl_hwryb",
      "FN_KVL_ID,FN_XMLB_ID,FN_DW_ID,FN_ID,FC_ZM,FC_XM,FN_XB,FN_JR,FC_WW_XM,FC_LXDZ,FCLXDH,FN_YB,"
      "gridmark"},
-    {"kvl_mesuser", "FN_ID,FC_Group,FC_Name,FC_IP,FN_Port"},
+    // Stations whose addresses run together to one id are told apart by the address.
+    {"kvl_mesuser", "FN_ID,FC_Group,FC_Name,FC_IP,FN_Port", "FN_ID,FC_IP"},
 };
 
 void PrintTo(const TableCase &c, std::ostream *os)
@@ -122,12 +124,13 @@ TEST_P(SchemaTable, IsInnoDbUtf8mb4WithA64BitIdKey)
     EXPECT_EQ(t[0], QStringLiteral("InnoDB"));
     EXPECT_TRUE(t[1].value_or(QString()).startsWith(QStringLiteral("utf8mb4")))
         << t[1]->toStdString();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(column_name) FROM "
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY "
+                                       "ordinal_position) FROM "
                                        "information_schema.key_column_usage WHERE table_schema = "
                                        "DATABASE() AND table_name = '%1' AND constraint_name = "
                                        "'PRIMARY'")
                             .arg(table)),
-              QStringLiteral("FN_ID"));
+              QString::fromUtf8(GetParam().key));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE "
                                        "table_schema = DATABASE() AND table_name = '%1' AND "
                                        "column_name = 'FN_ID'")

@@ -1,0 +1,56 @@
+#include "ResultRanking.h"
+
+#include "dataset.h"
+
+#include <vector>
+
+namespace resultq {
+
+namespace {
+
+constexpr int NoPlace = 9999;
+
+class ControlsOff
+{
+public:
+    explicit ControlsOff(kvl::DataSet &ds) : m_ds(ds) { m_ds.disableControls(); }
+    ~ControlsOff() { m_ds.enableControls(); }
+    Q_DISABLE_COPY_MOVE(ControlsOff)
+
+private:
+    kvl::DataSet &m_ds;
+};
+
+} // namespace
+
+bool withoutValidResult(double value)
+{
+    return value < 0 || value == 999999999;
+}
+
+void numberPlaces(kvl::DataSet &ds, const QString &field)
+{
+    const kvl::Field value = ds.field(field);
+    const kvl::Field place = ds.field(QStringLiteral("FN_BS_MC"));
+    ControlsOff off(ds);
+    int next = 1;
+    if (ds.state() != kvl::DataSet::State::Browse || ds.logChanges() || ds.filtered()) {
+        // A list that keeps its changes or is filtered: row by row.
+        for (ds.first(); !ds.eof(); ds.next()) {
+            ds.edit();
+            place.setValue(withoutValidResult(value.asFloat()) ? NoPlace : next++);
+            ds.post();
+        }
+    } else {
+        // A list as a query filled it: the places go straight into their column.
+        const std::vector<double> values = ds.visibleNumbers(value.index());
+        std::vector<qint64> places;
+        places.reserve(values.size());
+        for (const double v : values)
+            places.push_back(withoutValidResult(v) ? NoPlace : next++);
+        ds.setVisibleIntegers(place.index(), places);
+    }
+    ds.first();
+}
+
+} // namespace resultq
