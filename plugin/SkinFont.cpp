@@ -47,6 +47,16 @@ bool LoadFormSkin(kvl::SkinController &controller)
     return true;
 }
 
+std::exception_ptr tryLoadFormSkin(kvl::SkinController &controller)
+{
+    try {
+        LoadFormSkin(controller);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 void ApplySkinFont(QObject *control, int kind)
 {
     if (!control || kind < 1 || kind > 3)

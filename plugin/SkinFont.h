@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <exception>
+
 namespace kvl {
 class SkinController;
 }
@@ -16,6 +18,9 @@ inline constexpr char16_t SkinPackageName[] = u"AllSkins.skinres";
 // the form's skin controller to it. False when the package has no such skin; a package that
 // cannot be opened raises, for the form's error box.
 bool LoadFormSkin(kvl::SkinController &controller);
+// LoadFormSkin with what it raises handed back instead (null when nothing), so a form can set
+// itself up first and rethrow it at the end.
+std::exception_ptr tryLoadFormSkin(kvl::SkinController &controller);
 
 // Gives one control the skin "UserSkin" and the ComIF font size: kind 1 an edit style
 // controller (and through it its controls), 2 a button, 3 a grid; any other kind changes

@@ -25,6 +25,7 @@ CommonSettings CommonSettings::builtIn()
     s.scrambleKey2 = 802613;
     s.closedHeader = QByteArray::fromHex("4b564c1a00ff53746f72652041742052");
     s.ansiCodePage = QStringLiteral("GBK");
+    s.ftpPort = 21;
     return s;
 }
 
@@ -48,6 +49,9 @@ CommonSettings CommonSettings::load(const QString &iniPath)
     const QString codePage = ini.value(QStringLiteral("System/AnsiCodePage")).toString();
     if (!codePage.isEmpty() && QStringEncoder(codePage.toLatin1().constData()).isValid())
         s.ansiCodePage = codePage;
+    const qint64 ftpPort = ini.value(QStringLiteral("Ftp/Port")).toLongLong(&ok);
+    if (ok && inRange(ftpPort, 1, 65535))
+        s.ftpPort = static_cast<int>(ftpPort);
     return s;
 }
 

@@ -16,6 +16,7 @@ struct CommonSettings
     std::int32_t scrambleKey2 = 0; // six decimal digits: every other kind
     QByteArray closedHeader;       // 16 bytes written over a store at rest
     QString ansiCodePage;          // how texts become bytes before scrambling
+    int ftpPort = 21;              // the documents server's port
 
     static CommonSettings builtIn();
     // builtIn() with the valid values of the ini file applied; a missing file or key, or a

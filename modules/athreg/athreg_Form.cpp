@@ -2,6 +2,7 @@
 
 #include "AthleteSql.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "PluginFrame.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
@@ -34,33 +35,9 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
+using namespace kvl::plugin;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-kvl::GridColumn *column(kvl::GridView *view, const char *name, const QString &caption,
-                        const char *field, int width)
-{
-    kvl::GridColumn *c = view->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
-    return c;
-}
 
 void checkColumn(kvl::GridColumn *c)
 {
@@ -68,43 +45,26 @@ void checkColumn(kvl::GridColumn *c)
     c->setCheckValues(1, 0);
 }
 
-void maskColumn(kvl::GridColumn *c, const QString &mask)
-{
-    c->setEditor(kvl::GridColumn::Editor::Mask);
-    c->setMask(mask);
-}
-
 } // namespace
 
 Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("athreg_FM"));
-    auto makeSet = [this](const char *name) {
-        auto *ds = new kvl::DataSet(this);
-        ds->setObjectName(QLatin1String(name));
-        return ds;
-    };
-    ClientDataSet1 = makeSet("ClientDataSet1");
-    ChDataSet1 = makeSet("ChDataSet1");
-    ClientDataSet2 = makeSet("ClientDataSet2");
-    ChDataSet2 = makeSet("ChDataSet2");
-    ClientDataSet3 = makeSet("ClientDataSet3");
-    ClientDataSet4 = makeSet("ClientDataSet4");
-    ChDataSet4 = makeSet("ChDataSet4");
-    ClientDataSet5 = makeSet("ClientDataSet5");
-    Temp_DataSet = makeSet("Temp_DataSet");
-    DataSource1 = new kvl::DataSource(QStringLiteral("DataSource1"), this);
-    DataSource2 = new kvl::DataSource(QStringLiteral("DataSource2"), this);
-    DataSource3 = new kvl::DataSource(QStringLiteral("DataSource3"), this);
-    DataSource4 = new kvl::DataSource(QStringLiteral("DataSource4"), this);
-    DataSource5 = new kvl::DataSource(QStringLiteral("DataSource5"), this);
-    DataSource3->setDataSet(ClientDataSet3);
-    DataSource4->setDataSet(ClientDataSet4);
-    DataSource5->setDataSet(ClientDataSet5);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    ClientDataSet1 = namedDataSet(this, "ClientDataSet1");
+    ChDataSet1 = namedDataSet(this, "ChDataSet1");
+    ClientDataSet2 = namedDataSet(this, "ClientDataSet2");
+    ChDataSet2 = namedDataSet(this, "ChDataSet2");
+    ClientDataSet3 = namedDataSet(this, "ClientDataSet3");
+    ClientDataSet4 = namedDataSet(this, "ClientDataSet4");
+    ChDataSet4 = namedDataSet(this, "ChDataSet4");
+    ClientDataSet5 = namedDataSet(this, "ClientDataSet5");
+    Temp_DataSet = namedDataSet(this, "Temp_DataSet");
+    DataSource1 = namedDataSource(this, "DataSource1");
+    DataSource2 = namedDataSource(this, "DataSource2");
+    DataSource3 = namedDataSource(this, "DataSource3", ClientDataSet3);
+    DataSource4 = namedDataSource(this, "DataSource4", ClientDataSet4);
+    DataSource5 = namedDataSource(this, "DataSource5", ClientDataSet5);
+    makeFormStyle(this, FM_Style, SkinController);
 
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
@@ -125,20 +85,20 @@ void Tathreg_FM::buildTopBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("topBar"));
     auto *row = new QHBoxLayout(bar);
-    cxLabel_dw = label(bar, "cxLabel_dw", QStringLiteral("单位"));
-    cxLabel5 = label(bar, "cxLabel5", QStringLiteral("级别"));
+    cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("单位"));
+    cxLabel5 = namedLabel(bar, "cxLabel5", QStringLiteral("级别"));
     ydy_jb_ComboBox = new kvl::LookupComboBox(QStringLiteral("ydy_jb_ComboBox"), bar);
     ydy_jb_ComboBox->setListSource(DataSource3, QStringLiteral("FC_CSJB_NAME"));
-    cxLabel4 = label(bar, "cxLabel4", QStringLiteral("性别"));
+    cxLabel4 = namedLabel(bar, "cxLabel4", QStringLiteral("性别"));
     ydy_xb_ComboBox = new kvl::ChoiceComboBox(QStringLiteral("ydy_xb_ComboBox"), false, bar);
     ydy_xb_ComboBox->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ydy_xb_ComboBox->clearChoice();
     // Empty at start, so its size hint would leave no room for the chosen text.
     ydy_xb_ComboBox->setMinimumWidth(
         ydy_xb_ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("男男")) + 40);
-    ydy_qd_Button = button(bar, "ydy_qd_Button", QStringLiteral("确定"));
-    ydy_qk1_Button = button(bar, "ydy_qk1_Button", QStringLiteral("清空"));
-    ydy_cz_Button = button(bar, "ydy_cz_Button", QStringLiteral("查找"));
+    ydy_qd_Button = namedButton(bar, "ydy_qd_Button", QStringLiteral("确定"));
+    ydy_qk1_Button = namedButton(bar, "ydy_qk1_Button", QStringLiteral("清空"));
+    ydy_cz_Button = namedButton(bar, "ydy_cz_Button", QStringLiteral("查找"));
     PBar = new QProgressBar(bar);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);
@@ -163,10 +123,10 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
 {
     auto *v = new QVBoxLayout(area);
     auto *bar = new QHBoxLayout;
-    cxLabel6 = label(area, "cxLabel6", QStringLiteral("运动员信息表"));
-    ydy_tj_Button = button(area, "ydy_tj_Button", QStringLiteral("添加"));
-    ydy_sc_Button = button(area, "ydy_sc_Button", QStringLiteral("删除"));
-    ydy_bc_Button = button(area, "ydy_bc_Button", QStringLiteral("保存"));
+    cxLabel6 = namedLabel(area, "cxLabel6", QStringLiteral("运动员信息表"));
+    ydy_tj_Button = namedButton(area, "ydy_tj_Button", QStringLiteral("添加"));
+    ydy_sc_Button = namedButton(area, "ydy_sc_Button", QStringLiteral("删除"));
+    ydy_bc_Button = namedButton(area, "ydy_bc_Button", QStringLiteral("保存"));
     czlx_RadioGroup = new QWidget(area);
     czlx_RadioGroup->setObjectName(QStringLiteral("czlx_RadioGroup"));
     czlx_Buttons = new QButtonGroup(czlx_RadioGroup);
@@ -183,7 +143,7 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     cz_TextEdit->setObjectName(QStringLiteral("cz_TextEdit"));
     xm_ComboBox = new kvl::LookupComboBox(QStringLiteral("xm_ComboBox"), area);
     xm_ComboBox->setListSource(DataSource5, QStringLiteral("FC_CSXM_NAME"));
-    rs_Label = label(area, "rs_Label", QStringLiteral("人数"));
+    rs_Label = namedLabel(area, "rs_Label", QStringLiteral("人数"));
     for (QWidget *w : {static_cast<QWidget *>(cxLabel6), static_cast<QWidget *>(ydy_tj_Button),
                        static_cast<QWidget *>(ydy_sc_Button), static_cast<QWidget *>(ydy_bc_Button),
                        czlx_RadioGroup, static_cast<QWidget *>(cz_TextEdit),
@@ -202,13 +162,14 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     ydy_qk_View->setDataSource(DataSource1);
     ydy_qk_View->setGridMode(true);
     ydy_qk_View->setColumnsFillWidth(true);
-    column(ydy_qk_View, "ydy_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80)
+    namedColumn(ydy_qk_View, "ydy_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80)
         ->setVisible(false);
-    column(ydy_qk_View, "ydy_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
+    namedColumn(ydy_qk_View, "ydy_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
         ->setVisible(false);
-    column(ydy_qk_View, "ydy_xb_Column", QStringLiteral("性别"), "FC_XB", 60)->setVisible(false);
+    namedColumn(ydy_qk_View, "ydy_xb_Column", QStringLiteral("性别"), "FC_XB", 60)
+        ->setVisible(false);
     kvl::GridColumn *bh =
-        column(ydy_qk_View, "ydy_bh_Column", QStringLiteral("比赛号"), "FC_YDY_ID", 80);
+        namedColumn(ydy_qk_View, "ydy_bh_Column", QStringLiteral("比赛号"), "FC_YDY_ID", 80);
     maskColumn(bh, QStringLiteral("\\d+"));
     bh->setAlignment(Qt::AlignCenter);
     bh->setValidator([this](const QVariant &, QVariant &entered) {
@@ -217,18 +178,18 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     connect(bh, &kvl::GridColumn::editValueChanged, this,
             &Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged);
     kvl::GridColumn *xm =
-        column(ydy_qk_View, "ydy_xm_Column", QStringLiteral("姓名"), "FC_YDY_XM", 100);
+        namedColumn(ydy_qk_View, "ydy_xm_Column", QStringLiteral("姓名"), "FC_YDY_XM", 100);
     xm->setAlignment(Qt::AlignCenter);
     kvl::GridColumn *sj =
-        column(ydy_qk_View, "ydy_sj_Column", QStringLiteral("双兼"), "FN_YDY_SJ", 50);
+        namedColumn(ydy_qk_View, "ydy_sj_Column", QStringLiteral("双兼"), "FN_YDY_SJ", 50);
     checkColumn(sj);
     kvl::GridColumn *sfcs =
-        column(ydy_qk_View, "ydy_sfcs_Column", QStringLiteral("测试"), "FN_YDY_SFCS", 50);
+        namedColumn(ydy_qk_View, "ydy_sfcs_Column", QStringLiteral("测试"), "FN_YDY_SFCS", 50);
     checkColumn(sfcs);
     kvl::GridColumn *csjg =
-        column(ydy_qk_View, "ydy_csjg_Column", QStringLiteral("测试结果"), "FC_YDY_SFJG", 100);
+        namedColumn(ydy_qk_View, "ydy_csjg_Column", QStringLiteral("测试结果"), "FC_YDY_SFJG", 100);
     kvl::GridColumn *ywzg =
-        column(ydy_qk_View, "ydy_ywzg_Column", QStringLiteral("合格"), "FN_YDY_SFYCSZG", 50);
+        namedColumn(ydy_qk_View, "ydy_ywzg_Column", QStringLiteral("合格"), "FN_YDY_SFYCSZG", 50);
     checkColumn(ywzg);
     for (kvl::GridColumn *c : {xm, sj, sfcs, csjg, ywzg}) {
         const QString field = c->fieldName();
@@ -297,10 +258,10 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
 {
     auto *v = new QVBoxLayout(area);
     auto *bar = new QHBoxLayout;
-    cxLabel7 = label(area, "cxLabel7", QStringLiteral("运动员比赛项目"));
-    yxm_tj_Button = button(area, "yxm_tj_Button", QStringLiteral("添加"));
-    yxm_sc_Button = button(area, "yxm_sc_Button", QStringLiteral("删除"));
-    yxm_bc_Button = button(area, "yxm_bc_Button", QStringLiteral("保存"));
+    cxLabel7 = namedLabel(area, "cxLabel7", QStringLiteral("运动员比赛项目"));
+    yxm_tj_Button = namedButton(area, "yxm_tj_Button", QStringLiteral("添加"));
+    yxm_sc_Button = namedButton(area, "yxm_sc_Button", QStringLiteral("删除"));
+    yxm_bc_Button = namedButton(area, "yxm_bc_Button", QStringLiteral("保存"));
     for (QWidget *w :
          {static_cast<QWidget *>(cxLabel7), static_cast<QWidget *>(yxm_tj_Button),
           static_cast<QWidget *>(yxm_sc_Button), static_cast<QWidget *>(yxm_bc_Button)})
@@ -316,8 +277,8 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
     ydy_xm_View->setDataSource(DataSource2);
     ydy_xm_View->setGridMode(true);
     ydy_xm_View->setColumnsFillWidth(true);
-    kvl::GridColumn *bsxm =
-        column(ydy_xm_View, "ydy_bsxm_Column", QStringLiteral("参赛项目"), "FC_CSXM_NAME", 200);
+    kvl::GridColumn *bsxm = namedColumn(ydy_xm_View, "ydy_bsxm_Column", QStringLiteral("参赛项目"),
+                                        "FC_CSXM_NAME", 200);
     bsxm->setEditor(kvl::GridColumn::Editor::LookupCombo);
     bsxm->setLookup(DataSource4, QStringLiteral("FC_CSXM_NAME"), QStringLiteral("FC_CSXM_NAME"),
                     true);
@@ -330,29 +291,29 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
     connect(bsxm, &kvl::GridColumn::closeUp, this, &Tathreg_FM::ydy_bsxm_ColumnPropertiesCloseUp);
     const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        column(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
+        namedColumn(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
     maskColumn(bmcj, resultMask);
     kvl::GridColumn *zhcj =
-        column(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
+        namedColumn(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
     maskColumn(zhcj, resultMask);
     kvl::GridColumn *zgcj =
-        column(ydy_xm_View, "ydy_zgcj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
+        namedColumn(ydy_xm_View, "ydy_zgcj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
     maskColumn(zgcj, resultMask);
     zgcj->setValidator([this](const QVariant &, QVariant &entered) {
         return ydy_zgcj_ColumnPropertiesValidate(entered.toString());
     });
     kvl::GridColumn *sfzy =
-        column(ydy_xm_View, "ydy_sfzy_Column", QStringLiteral("是否专业"), "FN_SFZY", 70);
+        namedColumn(ydy_xm_View, "ydy_sfzy_Column", QStringLiteral("是否专业"), "FN_SFZY", 70);
     sfzy->setEditor(kvl::GridColumn::Editor::Choice);
     sfzy->setChoices({{QStringLiteral("是"), 1}, {QStringLiteral("否"), 0}});
     kvl::GridColumn *zzpm =
-        column(ydy_xm_View, "ydy_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 80);
+        namedColumn(ydy_xm_View, "ydy_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 80);
     maskColumn(zzpm, QStringLiteral("\\d+"));
     kvl::GridColumn *xmsj =
-        column(ydy_xm_View, "ydy_xmsj_Column", QStringLiteral("双兼"), "FN_SJ", 40);
+        namedColumn(ydy_xm_View, "ydy_xmsj_Column", QStringLiteral("双兼"), "FN_SJ", 40);
     checkColumn(xmsj);
     kvl::GridColumn *xmbz =
-        column(ydy_xm_View, "ydy_xmbz_Column", QStringLiteral("备注"), "FC_BZ", 200);
+        namedColumn(ydy_xm_View, "ydy_xmbz_Column", QStringLiteral("备注"), "FC_BZ", 200);
     for (kvl::GridColumn *c : {bmcj, zhcj, sfzy, zzpm, xmsj, xmbz}) {
         const QString field = c->fieldName();
         c->setValidator([this, field](const QVariant &, QVariant &entered) {
@@ -366,12 +327,7 @@ void Tathreg_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the form
     // still knows its unit.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b :
          {ydy_qd_Button, ydy_qk1_Button, ydy_tj_Button, ydy_sc_Button, ydy_bc_Button, yxm_tj_Button,

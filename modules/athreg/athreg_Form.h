@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTypes.h"
 #include "NewRowIds.h"
 #include "PluginForm.h"
 
@@ -19,18 +20,9 @@ class QSplitter;
 
 namespace kvl {
 class CellPanel;
-class ChoiceComboBox;
-class DataGrid;
-class DataSet;
-class DataSource;
 class DbCheckBox;
 class DbDateEdit;
 class DbTextEdit;
-class GridColumn;
-class GridView;
-class LookupComboBox;
-class SkinController;
-class StyleController;
 } // namespace kvl
 
 // The athlete registration form: the signed-on unit's athletes of one level and sex, the

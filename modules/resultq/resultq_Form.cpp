@@ -2,6 +2,7 @@
 
 #include "DataRead.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "ResultRanking.h"
 #include "ResultSql.h"
 #include "SkinFont.h"
@@ -31,8 +32,7 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
+using namespace kvl::plugin;
 
 namespace {
 
@@ -45,20 +45,6 @@ enum Ordering
     ByPoints = 2,
     ByTotal = 3
 };
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
 
 // A box counts as set when its trimmed text is neither empty nor "无".
 bool isSet(const QComboBox *box)
@@ -77,31 +63,18 @@ bool isEmptyBox(const QComboBox *box)
 Tresultq_FM::Tresultq_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("resultq_FM"));
-    auto makeSet = [this](const char *name) {
-        auto *ds = new kvl::DataSet(this);
-        ds->setObjectName(QLatin1String(name));
-        return ds;
-    };
-    ClientDataSet1 = makeSet("ClientDataSet1");
-    ClientDataSet2 = makeSet("ClientDataSet2");
-    ClientDataSet3 = makeSet("ClientDataSet3");
-    ClientDataSet4 = makeSet("ClientDataSet4");
-    ClientDataSet5 = makeSet("ClientDataSet5");
-    DataSetTemp = makeSet("DataSetTemp");
-    auto makeSource = [this](const char *name, kvl::DataSet *ds) {
-        auto *s = new kvl::DataSource(QLatin1String(name), this);
-        s->setDataSet(ds);
-        return s;
-    };
-    DataSource1 = makeSource("DataSource1", ClientDataSet1);
-    DataSource2 = makeSource("DataSource2", ClientDataSet2);
-    DataSource3 = makeSource("DataSource3", ClientDataSet3);
-    DataSource4 = makeSource("DataSource4", ClientDataSet4);
-    DataSource5 = makeSource("DataSource5", ClientDataSet5);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    ClientDataSet1 = namedDataSet(this, "ClientDataSet1");
+    ClientDataSet2 = namedDataSet(this, "ClientDataSet2");
+    ClientDataSet3 = namedDataSet(this, "ClientDataSet3");
+    ClientDataSet4 = namedDataSet(this, "ClientDataSet4");
+    ClientDataSet5 = namedDataSet(this, "ClientDataSet5");
+    DataSetTemp = namedDataSet(this, "DataSetTemp");
+    DataSource1 = namedDataSource(this, "DataSource1", ClientDataSet1);
+    DataSource2 = namedDataSource(this, "DataSource2", ClientDataSet2);
+    DataSource3 = namedDataSource(this, "DataSource3", ClientDataSet3);
+    DataSource4 = namedDataSource(this, "DataSource4", ClientDataSet4);
+    DataSource5 = namedDataSource(this, "DataSource5", ClientDataSet5);
+    makeFormStyle(this, FM_Style, SkinController);
 
     auto *layout = new QVBoxLayout(this);
     buildFilterStrip();
@@ -131,25 +104,25 @@ void Tresultq_FM::buildFilterStrip()
         box->setWheelIgnored(true);
         return box;
     };
-    xb_Label = label(strip, "xb_Label", QStringLiteral("性别"));
+    xb_Label = namedLabel(strip, "xb_Label", QStringLiteral("性别"));
     cj_xb_CB = choice("cj_xb_CB");
     cj_xb_CB->addItems({QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("全")});
     cj_xb_CB->clearChoice();
-    jb_Label = label(strip, "jb_Label", QStringLiteral("级别"));
+    jb_Label = namedLabel(strip, "jb_Label", QStringLiteral("级别"));
     cj_jb_LKCB = lookup("cj_jb_LKCB", DataSource1, "FC_CSJB_NAME");
-    dw_Label = label(strip, "dw_Label", QStringLiteral("单位"));
+    dw_Label = namedLabel(strip, "dw_Label", QStringLiteral("单位"));
     cj_dw_LKCB = lookup("cj_dw_LKCB", DataSource2, "FC_DW_MC");
     cj_dw_LKCB->setMinimumContentsLength(10);
-    ydy_Label = label(strip, "ydy_Label", QStringLiteral("运动员"));
+    ydy_Label = namedLabel(strip, "ydy_Label", QStringLiteral("运动员"));
     cxcj_ydy_LKCB = lookup("cxcj_ydy_LKCB", DataSource3, "FC_YDY_XM");
-    xm_Label = label(strip, "xm_Label", QStringLiteral("项目"));
+    xm_Label = namedLabel(strip, "xm_Label", QStringLiteral("项目"));
     cj_xm_LKCB = lookup("cj_xm_LKCB", DataSource4, "FC_CSXM_NAME");
     cj_xm_LKCB->setMinimumContentsLength(8);
-    X_Label1 = label(strip, "X_Label1", QStringLiteral("赛次"));
+    X_Label1 = namedLabel(strip, "X_Label1", QStringLiteral("赛次"));
     cj_sc_CB = choice("cj_sc_CB");
-    X_Label2 = label(strip, "X_Label2", QStringLiteral("组数"));
+    X_Label2 = namedLabel(strip, "X_Label2", QStringLiteral("组数"));
     cj_zs_CB = choice("cj_zs_CB");
-    X_Label3 = label(strip, "X_Label3", QStringLiteral("轮次"));
+    X_Label3 = namedLabel(strip, "X_Label3", QStringLiteral("轮次"));
     cj_ls_CB = choice("cj_ls_CB");
     for (QWidget *w : {static_cast<QWidget *>(X_Label1), static_cast<QWidget *>(cj_sc_CB),
                        static_cast<QWidget *>(X_Label2), static_cast<QWidget *>(cj_zs_CB),
@@ -174,10 +147,10 @@ void Tresultq_FM::buildFilterStrip()
     cpmc_CB = new QCheckBox(QStringLiteral("重排"), rerankBox);
     cpmc_CB->setObjectName(QStringLiteral("cpmc_CB"));
     rerankLayout->addWidget(cpmc_CB);
-    rerankLayout->addWidget(label(rerankBox, "cpmc_Label", QStringLiteral("名次")), 0,
+    rerankLayout->addWidget(namedLabel(rerankBox, "cpmc_Label", QStringLiteral("名次")), 0,
                             Qt::AlignHCenter);
-    qd_Button = button(strip, "qd_Button", QStringLiteral("确定"));
-    DY_Button = button(strip, "DY_Button", QStringLiteral("打印"));
+    qd_Button = namedButton(strip, "qd_Button", QStringLiteral("确定"));
+    DY_Button = namedButton(strip, "DY_Button", QStringLiteral("打印"));
 
     for (QWidget *w :
          {static_cast<QWidget *>(xb_Label),        static_cast<QWidget *>(cj_xb_CB),
@@ -254,12 +227,7 @@ void Tresultq_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the level
     // list and the report library are there all the same.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     SQLStrs.clear();
     S_SQL.clear();

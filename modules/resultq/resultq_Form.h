@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTypes.h"
 #include "PluginForm.h"
 #include "ReportLibrary.h"
 
@@ -10,17 +11,6 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-
-namespace kvl {
-class ChoiceComboBox;
-class DataGrid;
-class DataSet;
-class DataSource;
-class GridView;
-class LookupComboBox;
-class SkinController;
-class StyleController;
-} // namespace kvl
 
 // The results query form: the results of the current meet and category narrowed by sex, level,
 // unit, athlete and event (then round, group and heat), listed in an ordering, re-ranked in

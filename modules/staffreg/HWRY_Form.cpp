@@ -2,6 +2,7 @@
 
 #include "DataRead.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "SkinFont.h"
 #include "StaffSql.h"
 #include "datagrid.h"
@@ -22,32 +23,14 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
-
-namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-} // namespace
+using namespace kvl::plugin;
 
 THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("HWRY_FM"));
-    CS_tDataSet = new kvl::DataSet(this);
-    CS_tDataSet->setObjectName(QStringLiteral("CS_tDataSet"));
-    CS_Source = new kvl::DataSource(QStringLiteral("CS_Source"), this);
-    CS_Source->setDataSet(CS_tDataSet);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    CS_tDataSet = namedDataSet(this, "CS_tDataSet");
+    CS_Source = namedDataSource(this, "CS_Source", CS_tDataSet);
+    makeFormStyle(this, FM_Style, SkinController);
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
     buildGrid();
@@ -62,12 +45,11 @@ void THWRY_FM::buildTopBar()
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("topBar"));
     auto *row = new QHBoxLayout(bar);
-    cxLabel_dw = new QLabel(QStringLiteral("参赛单位"), bar);
-    cxLabel_dw->setObjectName(QStringLiteral("cxLabel_dw"));
-    hw_tj_cxButton = button(bar, "hw_tj_cxButton", QStringLiteral("添加"));
-    hw_sc_cxButton = button(bar, "hw_sc_cxButton", QStringLiteral("删除"));
-    hw_bc_cxButton = button(bar, "hw_bc_cxButton", QStringLiteral("保存"));
-    hw_yl_cxButton = button(bar, "hw_yl_cxButton", QStringLiteral("预览"));
+    cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("参赛单位"));
+    hw_tj_cxButton = namedButton(bar, "hw_tj_cxButton", QStringLiteral("添加"));
+    hw_sc_cxButton = namedButton(bar, "hw_sc_cxButton", QStringLiteral("删除"));
+    hw_bc_cxButton = namedButton(bar, "hw_bc_cxButton", QStringLiteral("保存"));
+    hw_yl_cxButton = namedButton(bar, "hw_yl_cxButton", QStringLiteral("预览"));
     PBar = new QProgressBar(bar);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);
@@ -85,9 +67,7 @@ void THWRY_FM::buildTopBar()
 kvl::GridColumn *THWRY_FM::addColumn(const char *name, const QString &caption, const char *field,
                                      int width)
 {
-    kvl::GridColumn *c =
-        hwry_TableView->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
+    kvl::GridColumn *c = namedColumn(hwry_TableView, name, caption, field, width);
     c->setAlignment(Qt::AlignCenter);
     const QString f = QLatin1String(field);
     c->setValidator([this, f](const QVariant &, QVariant &entered) {
@@ -126,12 +106,7 @@ void THWRY_FM::FormCreate()
     // when the skin package cannot be read (reported once the form is set up).
     I_DWID = G_ComIF->GetCSDWID();
     cxLabel_dw->setText(fromServiceText(G_ComIF->Getstring(6)));
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b : {hw_tj_cxButton, hw_sc_cxButton, hw_bc_cxButton, hw_yl_cxButton})

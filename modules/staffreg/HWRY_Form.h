@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTypes.h"
 #include "PluginForm.h"
 #include "ReportLibrary.h"
 
@@ -8,16 +9,6 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-namespace kvl {
-class DataGrid;
-class DataSet;
-class DataSource;
-class GridColumn;
-class GridView;
-class SkinController;
-class StyleController;
-} // namespace kvl
 
 // The meet staff form: the officials and assistants the signed-on unit sends to the current
 // meet, edited in place in a grid, saved into kvl_hwryb and printed as report 120001.

@@ -3,6 +3,7 @@
 #include "DataRead.h"
 #include "DictSetting.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "SkinFont.h"
 #include "TeamSql.h"
 #include "choicecombobox.h"
@@ -28,39 +29,9 @@
 #include <exception>
 
 using kvl::u16;
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
+using namespace kvl::plugin;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    return b;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-kvl::GridColumn *column(kvl::GridView *view, const char *name, const QString &caption,
-                        const char *field, int width)
-{
-    kvl::GridColumn *c = view->addColumn(QLatin1String(name), caption, QLatin1String(field));
-    c->setWidth(width);
-    return c;
-}
-
-void maskColumn(kvl::GridColumn *c, const QString &mask)
-{
-    c->setEditor(kvl::GridColumn::Editor::Mask);
-    c->setMask(mask);
-}
 
 // One of the two athlete lists: number, name and both results, never edited.
 kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSource *source,
@@ -71,10 +42,10 @@ kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSourc
     v->setGridMode(true);
     v->setColumnsFillWidth(true);
     v->setReadOnly(true);
-    column(v, names[0], QStringLiteral("比赛号"), "FC_YDY_ID", 60);
-    column(v, names[1], QStringLiteral("运动员姓名"), "FC_YDY_XM", 90);
-    column(v, names[2], QStringLiteral("报名成绩"), "FC_BMCJ", 70);
-    column(v, names[3], QStringLiteral("最好成绩"), "FC_ZHCJ", 70);
+    namedColumn(v, names[0], QStringLiteral("比赛号"), "FC_YDY_ID", 60);
+    namedColumn(v, names[1], QStringLiteral("运动员姓名"), "FC_YDY_XM", 90);
+    namedColumn(v, names[2], QStringLiteral("报名成绩"), "FC_BMCJ", 70);
+    namedColumn(v, names[3], QStringLiteral("最好成绩"), "FC_ZHCJ", 70);
     return v;
 }
 
@@ -83,31 +54,18 @@ kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSourc
 Tteamevt_FM::Tteamevt_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("teamevt_FM"));
-    auto makeSet = [this](const char *name) {
-        auto *ds = new kvl::DataSet(this);
-        ds->setObjectName(QLatin1String(name));
-        return ds;
-    };
-    TTXM_DS = makeSet("TTXM_DS");
-    ClientDataSet2 = makeSet("ClientDataSet2");
-    ClientDataSet3 = makeSet("ClientDataSet3");
-    XM_DataSet = makeSet("XM_DataSet");
-    ClientDataSet4 = makeSet("ClientDataSet4");
-    ClientDataSet5 = makeSet("ClientDataSet5");
-    DataSource1 = new kvl::DataSource(QStringLiteral("DataSource1"), this);
-    DataSource2 = new kvl::DataSource(QStringLiteral("DataSource2"), this);
-    DataSource3 = new kvl::DataSource(QStringLiteral("DataSource3"), this);
-    DataSource4 = new kvl::DataSource(QStringLiteral("DataSource4"), this);
-    DataSource5 = new kvl::DataSource(QStringLiteral("DataSource5"), this);
-    DataSource1->setDataSet(TTXM_DS);
-    DataSource2->setDataSet(ClientDataSet2);
-    DataSource3->setDataSet(ClientDataSet3);
-    DataSource4->setDataSet(ClientDataSet4);
-    DataSource5->setDataSet(ClientDataSet5);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    TTXM_DS = namedDataSet(this, "TTXM_DS");
+    ClientDataSet2 = namedDataSet(this, "ClientDataSet2");
+    ClientDataSet3 = namedDataSet(this, "ClientDataSet3");
+    XM_DataSet = namedDataSet(this, "XM_DataSet");
+    ClientDataSet4 = namedDataSet(this, "ClientDataSet4");
+    ClientDataSet5 = namedDataSet(this, "ClientDataSet5");
+    DataSource1 = namedDataSource(this, "DataSource1", TTXM_DS);
+    DataSource2 = namedDataSource(this, "DataSource2", ClientDataSet2);
+    DataSource3 = namedDataSource(this, "DataSource3", ClientDataSet3);
+    DataSource4 = namedDataSource(this, "DataSource4", ClientDataSet4);
+    DataSource5 = namedDataSource(this, "DataSource5", ClientDataSet5);
+    makeFormStyle(this, FM_Style, SkinController);
 
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
@@ -133,31 +91,31 @@ void Tteamevt_FM::buildTopBar()
     cxGroupBox6->setObjectName(QStringLiteral("cxGroupBox6"));
     auto *row = new QHBoxLayout(cxGroupBox6);
     QWidget *bar = cxGroupBox6;
-    cxLabel_dw = label(bar, "cxLabel_dw", QStringLiteral("单位"));
-    cxLabel15 = label(bar, "cxLabel15", QStringLiteral("级别"));
+    cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("单位"));
+    cxLabel15 = namedLabel(bar, "cxLabel15", QStringLiteral("级别"));
     ttc_jb_ComboBox = new kvl::LookupComboBox(QStringLiteral("ttc_jb_ComboBox"), bar);
     ttc_jb_ComboBox->setListSource(DataSource2, QStringLiteral("FC_CSJB_NAME"));
     ttc_jb_ComboBox->setMinimumWidth(
         ttc_jb_ComboBox->fontMetrics().horizontalAdvance(QStringLiteral("高中组组")) + 40);
-    cxLabel2 = label(bar, "cxLabel2", QStringLiteral("比赛项目"));
+    cxLabel2 = namedLabel(bar, "cxLabel2", QStringLiteral("比赛项目"));
     ttc_xm_CB = new kvl::LookupComboBox(QStringLiteral("ttc_xm_CB"), bar);
     ttc_xm_CB->setListSource(DataSource3, QStringLiteral("FC_CSXM_NAME"));
     ttc_xm_CB->setMinimumWidth(
         ttc_xm_CB->fontMetrics().horizontalAdvance(QStringLiteral("男子4×100米接力")) + 40);
-    cxLabel1 = label(bar, "cxLabel1", QStringLiteral("代表队名称"));
+    cxLabel1 = namedLabel(bar, "cxLabel1", QStringLiteral("代表队名称"));
     ttc_mc_TE = new QLineEdit(bar);
     ttc_mc_TE->setObjectName(QStringLiteral("ttc_mc_TE"));
     ttc_mc_TE->setMinimumWidth(160);
-    cxLabel3 = label(bar, "cxLabel3", QStringLiteral("性别"));
+    cxLabel3 = namedLabel(bar, "cxLabel3", QStringLiteral("性别"));
     ttc_xb_CB = new kvl::ChoiceComboBox(QStringLiteral("ttc_xb_CB"), false, bar);
     ttc_xb_CB->addItems({QStringLiteral("男"), QStringLiteral("女")});
     ttc_xb_CB->clearChoice();
     // Empty at start, so its size hint would leave no room for the chosen text.
     ttc_xb_CB->setMinimumWidth(ttc_xb_CB->fontMetrics().horizontalAdvance(QStringLiteral("男男")) +
                                40);
-    ttxm_tj_Button = button(bar, "ttxm_tj_Button", QStringLiteral("添加"));
-    ttxm_sc_Button = button(bar, "ttxm_sc_Button", QStringLiteral("删除"));
-    ttxm_bc_Button = button(bar, "ttxm_bc_Button", QStringLiteral("保存"));
+    ttxm_tj_Button = namedButton(bar, "ttxm_tj_Button", QStringLiteral("添加"));
+    ttxm_sc_Button = namedButton(bar, "ttxm_sc_Button", QStringLiteral("删除"));
+    ttxm_bc_Button = namedButton(bar, "ttxm_bc_Button", QStringLiteral("保存"));
     PBar = new QProgressBar(bar);
     PBar->setObjectName(QStringLiteral("PBar"));
     PBar->setRange(0, 100);
@@ -180,36 +138,38 @@ void Tteamevt_FM::buildTeamGrid(QWidget *area)
     ttxm_View->setDataSource(DataSource1);
     ttxm_View->setGridMode(true);
     ttxm_View->setColumnsFillWidth(true);
-    tt_jb_Column = column(ttxm_View, "tt_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80);
+    tt_jb_Column =
+        namedColumn(ttxm_View, "tt_jb_Column", QStringLiteral("级别"), "FC_CSJB_NAME", 80);
     tt_jb_Column->setVisible(false);
-    column(ttxm_View, "tt_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
+    namedColumn(ttxm_View, "tt_dw_Column", QStringLiteral("单位"), "FC_CSDW_NAME", 80)
         ->setVisible(false);
     for (auto [name, caption, field, width] :
          {std::tuple{"tt_xm_Column", "参赛项目", "FC_TT_XM", 140},
           std::tuple{"tt_dmc_Column", "代表队名称", "FC_DBD_MC", 160},
           std::tuple{"tt_xb_Column", "性别", "FC_CXB", 50}})
-        column(ttxm_View, name, QString::fromUtf8(caption), field, width)->setReadOnly(true);
+        namedColumn(ttxm_View, name, QString::fromUtf8(caption), field, width)->setReadOnly(true);
     const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        column(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
+        namedColumn(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
     maskColumn(bmcj, resultMask);
     kvl::GridColumn *zhcj =
-        column(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
+        namedColumn(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
     maskColumn(zhcj, resultMask);
     kvl::GridColumn *zgscj =
-        column(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
+        namedColumn(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
     maskColumn(zgscj, resultMask);
     zgscj->setValidator([this](const QVariant &, QVariant &entered) {
         return tt_zgscj_ColumnPropertiesValidate(entered);
     });
     kvl::GridColumn *zzpm =
-        column(ttxm_View, "tt_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 60);
+        namedColumn(ttxm_View, "tt_zzpm_Column", QStringLiteral("种子排名"), "FN_SFZZ", 60);
     maskColumn(zzpm, QStringLiteral("\\d+"));
     kvl::GridColumn *qrf =
-        column(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
+        namedColumn(ttxm_View, "tt_qrf_Column", QStringLiteral("确认"), "FN_SFQR", 40);
     qrf->setEditor(kvl::GridColumn::Editor::CheckBox);
     qrf->setCheckValues(1, 0);
-    kvl::GridColumn *bz = column(ttxm_View, "tt_bz_Column", QStringLiteral("备注"), "FC_BZ", 160);
+    kvl::GridColumn *bz =
+        namedColumn(ttxm_View, "tt_bz_Column", QStringLiteral("备注"), "FC_BZ", 160);
     for (kvl::GridColumn *c : {bmcj, zhcj, zzpm, qrf, bz}) {
         const QString field = c->fieldName();
         c->setValidator([this, field](const QVariant &, QVariant &entered) {
@@ -236,10 +196,10 @@ void Tteamevt_FM::buildMemberArea(QWidget *area)
     yfydy_View = athleteList(tt_yfydy_Grid, "yfydy_View", DataSource5, memberNames);
     // The free athletes on the left, the members on the right, the moves between them.
     auto *buttons = new QVBoxLayout;
-    tj_Button = button(area, "tj_Button", QStringLiteral("<--添加"));
-    sc_Button = button(area, "sc_Button", QStringLiteral("删除-->"));
-    qbtj_Button = button(area, "qbtj_Button", QStringLiteral("<<--全部添加"));
-    qbsc_Button = button(area, "qbsc_Button", QStringLiteral("全部删除-->>"));
+    tj_Button = namedButton(area, "tj_Button", QStringLiteral("<--添加"));
+    sc_Button = namedButton(area, "sc_Button", QStringLiteral("删除-->"));
+    qbtj_Button = namedButton(area, "qbtj_Button", QStringLiteral("<<--全部添加"));
+    qbsc_Button = namedButton(area, "qbsc_Button", QStringLiteral("全部删除-->>"));
     buttons->addStretch();
     for (QPushButton *b : {tj_Button, sc_Button, qbtj_Button, qbsc_Button})
         buttons->addWidget(b);
@@ -257,12 +217,7 @@ void Tteamevt_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the form
     // still knows its unit.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     for (QPushButton *b : {ttxm_tj_Button, ttxm_sc_Button, ttxm_bc_Button, tj_Button, qbtj_Button,
                            sc_Button, qbsc_Button})

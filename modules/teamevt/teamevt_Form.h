@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTypes.h"
 #include "PluginForm.h"
 
 #include <QSet>
@@ -11,18 +12,6 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSplitter;
-
-namespace kvl {
-class ChoiceComboBox;
-class DataGrid;
-class DataSet;
-class DataSource;
-class GridColumn;
-class GridView;
-class LookupComboBox;
-class SkinController;
-class StyleController;
-} // namespace kvl
 
 // The team entries form: the teams of every unit in the team events of the current meet and
 // category, grouped by level and unit; the signed-on unit adds, edits, deletes and saves its own

@@ -3,6 +3,7 @@
 #include "DataRead.h"
 #include "ErrorBox.h"
 #include "F_Common.h"
+#include "FormParts.h"
 #include "SkinFont.h"
 #include "TallySql.h"
 #include "converterror.h"
@@ -27,9 +28,7 @@
 #include <algorithm>
 #include <exception>
 
-using kvl::plugin::fromServiceText;
-using kvl::plugin::G_ComIF;
-using kvl::plugin::G_UniDataIF;
+using namespace kvl::plugin;
 
 namespace {
 
@@ -98,22 +97,12 @@ kvl::GridView *tallyView(kvl::DataGrid *grid, const char *name)
 Tteamtally_FM::Tteamtally_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("teamtally_FM"));
-    auto makeSet = [this](const char *name) {
-        auto *ds = new kvl::DataSet(this);
-        ds->setObjectName(QLatin1String(name));
-        return ds;
-    };
-    ZF_DATA = makeSet("ZF_DATA");
-    ClientDataSet6 = makeSet("ClientDataSet6");
-    DataSet1 = makeSet("DataSet1");
-    ZF_DS = new kvl::DataSource(QStringLiteral("ZF_DS"), this);
-    ZF_DS->setDataSet(ZF_DATA);
-    DataSource6 = new kvl::DataSource(QStringLiteral("DataSource6"), this);
-    DataSource6->setDataSet(ClientDataSet6);
-    FM_Style = new kvl::StyleController(this);
-    FM_Style->setObjectName(QStringLiteral("FM_Style"));
-    SkinController = new kvl::SkinController(this, this);
-    SkinController->setObjectName(QStringLiteral("SkinController"));
+    ZF_DATA = namedDataSet(this, "ZF_DATA");
+    ClientDataSet6 = namedDataSet(this, "ClientDataSet6");
+    DataSet1 = namedDataSet(this, "DataSet1");
+    ZF_DS = namedDataSource(this, "ZF_DS", ZF_DATA);
+    DataSource6 = namedDataSource(this, "DataSource6", ClientDataSet6);
+    makeFormStyle(this, FM_Style, SkinController);
 
     auto *layout = new QVBoxLayout(this);
     buildTopBar();
@@ -158,8 +147,7 @@ void Tteamtally_FM::buildTopBar()
         radios->addWidget(r);
     }
     bb_Buttons->button(0)->setChecked(true);
-    YL_Button = new QPushButton(QStringLiteral("报表预览"), bar);
-    YL_Button->setObjectName(QStringLiteral("YL_Button"));
+    YL_Button = namedButton(bar, "YL_Button", QStringLiteral("报表预览"));
     row->addWidget(bb_RadioGroup);
     row->addWidget(YL_Button);
     row->addStretch();
@@ -260,12 +248,7 @@ void Tteamtally_FM::FormCreate()
 {
     // A skin package that cannot be read is reported once the form is set up, so the report
     // library and the fonts are in place all the same.
-    std::exception_ptr skinError;
-    try {
-        kvl::plugin::LoadFormSkin(*SkinController);
-    } catch (...) {
-        skinError = std::current_exception();
-    }
+    const std::exception_ptr skinError = tryLoadFormSkin(*SkinController);
     m_report.load();
     kvl::plugin::ApplySkinFont(FM_Style, 1);
     kvl::plugin::ApplySkinFont(TTZF_Grid, 3);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FormTypes.h"
 #include "PluginForm.h"
 #include "ReportLibrary.h"
 
@@ -9,15 +10,6 @@
 class QButtonGroup;
 class QPushButton;
 class QSplitter;
-
-namespace kvl {
-class DataGrid;
-class DataSet;
-class DataSource;
-class GridView;
-class SkinController;
-class StyleController;
-} // namespace kvl
 
 // The team score tally form: the four tally tables of the current meet and category, one at a
 // time, the per-event detail of the focused unit beside table 3, and the preview of a table

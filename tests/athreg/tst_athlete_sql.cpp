@@ -7,6 +7,7 @@
 #include "UniIterfaceRealization.h"
 #include "converterror.h"
 #include "dataset.h"
+#include "pluginservices.h"
 #include "sqlquote.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -38,25 +39,21 @@ const char16_t *u16(const QString &s)
 class AthleteSql : public testing::Test
 {
 protected:
+    static inline std::unique_ptr<kvltest::PluginServices> s_services;
+
     static void SetUpTestSuite()
     {
         s_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_athreg_sql"));
         s_db = std::make_unique<kvltest::TestDb>(s_settings.database);
-        G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+        s_services = std::make_unique<kvltest::PluginServices>();
         G_ComIF->SetKVLID(Meet);
         G_ComIF->SetBSXMLB(1);
         G_ComIF->SetBHSize(4);
-        G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-        kvl::uniState().com = G_ComIF.get();
-        ASSERT_TRUE(kvl::ConnectUni(G_UniDataIF.get(),
-                                    {s_settings.host, s_settings.user, s_settings.password,
-                                     s_settings.database, QString::number(s_settings.port)}));
+        ASSERT_TRUE(kvltest::PluginServices::connect(s_settings));
     }
     static void TearDownTestSuite()
     {
-        G_UniDataIF->UniFree();
-        kvl::uniState().com = nullptr;
-        kvl::plugin::releaseServices();
+        s_services.reset();
         s_db.reset();
     }
     void SetUp() override

@@ -17,6 +17,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "pluginservices.h"
 #include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -165,6 +166,7 @@ private:
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
     std::unique_ptr<QWidget> m_page;
     Tathreg_FM *m_form = nullptr;
     std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
@@ -175,7 +177,7 @@ void AthregForm::initTestCase()
     m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_athreg_form"));
     m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
     m_db->execScript(QString::fromUtf8(FixtureMeet));
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(Meet);
     G_ComIF->SetBSXMLB(1);
     G_ComIF->SetBHSize(4);
@@ -184,27 +186,16 @@ void AthregForm::initTestCase()
     G_ComIF->SetCSDWBHB(101);
     G_ComIF->SetCSDWBHE(103);
     G_ComIF->SetUserRole(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {m_settings.host, m_settings.user, m_settings.password,
-                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(kvltest::PluginServices::connect(m_settings));
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
-    m_page = std::make_unique<QWidget>();
-    m_page->resize(1000, 700);
-    m_form = new Tathreg_FM(m_page.get());
-    m_form->create();
-    m_page->show();
-    m_form->shown();
+    m_form = kvltest::openForm<Tathreg_FM>(m_page, {1000, 700});
 }
 
 void AthregForm::cleanupTestCase()
 {
     m_page.reset();
     m_dialogs.reset();
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
 }
 
@@ -1227,15 +1218,9 @@ void AthregForm::lostConnectionAddsNothing()
     // Through a relay that then stops: the connection drops and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    const auto connectTo = [this](int port) {
-        kvl::uniState().connection.reset();
-        return kvl::ConnectUni(G_UniDataIF.get(),
-                               {m_settings.host, m_settings.user, m_settings.password,
-                                m_settings.database, QString::number(port)});
-    };
     // Whatever happens below, later cases get a working connection again.
-    const auto reconnect = qScopeGuard([this, connectTo] { connectTo(m_settings.port); });
-    QVERIFY(connectTo(relay.port()));
+    const auto reconnect = qScopeGuard([this] { kvltest::PluginServices::reconnect(m_settings); });
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     m_form->shown();
     confirm();
     QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);

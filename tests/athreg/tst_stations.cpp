@@ -14,6 +14,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "pluginservices.h"
 #include "testdb.h"
 #include "unistate.h"
 
@@ -110,16 +111,9 @@ void Stations::initTestCase()
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
     for (Station *s : {&m_a, &m_b}) {
         s->uni = kvl::ComPtr<kvl::UniDataIF>(kvl::TUniData::withOwnConnection());
-        QVERIFY(
-            kvl::ConnectUni(s->uni.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                           m_settings.database, QString::number(m_settings.port)}));
+        QVERIFY(kvl::ConnectUni(s->uni.get(), kvltest::uniParams(m_settings)));
         use(*s);
-        s->page = std::make_unique<QWidget>();
-        s->page->resize(1000, 700);
-        s->form = new Tathreg_FM(s->page.get());
-        s->form->create();
-        s->page->show();
-        s->form->shown();
+        s->form = kvltest::openForm<Tathreg_FM>(s->page, {1000, 700});
     }
     QVERIFY(connectionId(m_a) != connectionId(m_b));
 }

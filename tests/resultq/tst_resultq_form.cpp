@@ -10,6 +10,7 @@
 #include "gridcolumn.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "pluginservices.h"
 #include "resultfixture.h"
 #include "resultq_Form.h"
 #include "testdb.h"
@@ -87,6 +88,7 @@ private:
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
     std::unique_ptr<QWidget> m_page;
     Tresultq_FM *m_form = nullptr;
     std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
@@ -98,16 +100,12 @@ void ResultqForm::initTestCase()
     m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_resultq_form"));
     m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
     m_db->execScript(QString::fromUtf8(resultfixture::Sql));
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(resultfixture::Meet);
     G_ComIF->SetBSXMLB(1);
     G_ComIF->Setstring(kvl::u16(qEnvironmentVariable("KVL_RECORDING_REPORT_DIR")), 5);
     qputenv("KVL_REPORT_LOG", QFile::encodeName(m_logDir.filePath(QStringLiteral("report.log"))));
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {m_settings.host, m_settings.user, m_settings.password,
-                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(kvltest::PluginServices::connect(m_settings));
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
 }
 
@@ -115,20 +113,13 @@ void ResultqForm::cleanupTestCase()
 {
     m_page.reset();
     m_dialogs.reset();
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
 }
 
 void ResultqForm::makeForm()
 {
-    m_page = std::make_unique<QWidget>();
-    m_page->resize(1400, 700);
-    m_form = new Tresultq_FM(m_page.get());
-    m_form->create();
-    m_page->show();
-    m_form->shown();
+    m_form = kvltest::openForm<Tresultq_FM>(m_page, {1400, 700});
     m_dialogs->clear(); // the test tree has no skin package: its error box is no concern here
 }
 

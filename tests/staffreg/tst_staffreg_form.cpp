@@ -14,6 +14,7 @@
 #include "gridcolumn.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "pluginservices.h"
 #include "sqlquote.h"
 #include "tcprelay.h"
 #include "testdb.h"
@@ -139,6 +140,7 @@ private:
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
     std::unique_ptr<QWidget> m_page;
     THWRY_FM *m_form = nullptr;
     std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
@@ -150,10 +152,8 @@ void StaffregForm::initTestCase()
     m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_staffreg_form"));
     m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
     m_db->execScript(QString::fromUtf8(FixtureDict));
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(Meet);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
     reconnect();
     // The program's own skin package, so a form opens without a box.
     G_ComIF->Setstring(u16(qEnvironmentVariable("KVL_APP_DIR") + QStringLiteral("/Skin/")), 17);
@@ -165,9 +165,7 @@ void StaffregForm::initTestCase()
 void StaffregForm::cleanupTestCase()
 {
     m_dialogs.reset();
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
 }
 
@@ -191,10 +189,7 @@ void StaffregForm::cleanup()
 
 void StaffregForm::reconnect()
 {
-    kvl::uniState().connection.reset();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {m_settings.host, m_settings.user, m_settings.password,
-                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings));
 }
 
 void StaffregForm::openForm(qint64 unit, int category)
@@ -202,12 +197,7 @@ void StaffregForm::openForm(qint64 unit, int category)
     G_ComIF->SetCSDWID(unit);
     G_ComIF->SetBSXMLB(category);
     G_ComIF->Setstring(u"江城一中", 6);
-    m_page = std::make_unique<QWidget>();
-    m_page->resize(1000, 600);
-    m_form = new THWRY_FM(m_page.get());
-    m_form->create();
-    m_page->show();
-    m_form->shown();
+    m_form = kvltest::openForm<THWRY_FM>(m_page, {1000, 600});
 }
 
 bool StaffregForm::write(int row, const char *column, const QVariant &value)
@@ -711,10 +701,7 @@ void StaffregForm::noNewIdAddsNothing()
     // that then stops, so the connection goes and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    kvl::uniState().connection.reset();
-    QVERIFY(
-        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                            m_settings.database, QString::number(relay.port())}));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     const auto again = qScopeGuard([this] { reconnect(); });
     openForm(EmptyUnit);
     relay.stop();

@@ -15,6 +15,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
+#include "pluginservices.h"
 #include "tcprelay.h"
 #include "teamevt_Form.h"
 #include "testdb.h"
@@ -91,6 +92,7 @@ private:
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
     std::unique_ptr<QWidget> m_page;
     Tteamevt_FM *m_form = nullptr;
     std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
@@ -101,40 +103,28 @@ void TeamevtForm::initTestCase()
     m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_teamevt_form"));
     m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
     m_db->execScript(QString::fromUtf8(teamtest::FixtureMeet));
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(teamtest::Meet);
     G_ComIF->SetBSXMLB(1);
     G_ComIF->SetCSDWID(Unit);
     G_ComIF->SetCSDWBH(3);
     G_ComIF->SetUserRole(1);
     G_ComIF->Setstring(u"一中", 6);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
     reconnect();
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
-    m_page = std::make_unique<QWidget>();
-    m_page->resize(1200, 800);
-    m_form = new Tteamevt_FM(m_page.get());
-    m_form->create();
-    m_page->show();
-    m_form->shown();
+    m_form = kvltest::openForm<Tteamevt_FM>(m_page, {1200, 800});
 }
 
 void TeamevtForm::reconnect()
 {
-    kvl::uniState().connection.reset();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {m_settings.host, m_settings.user, m_settings.password,
-                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings));
 }
 
 void TeamevtForm::cleanupTestCase()
 {
     m_page.reset();
     m_dialogs.reset();
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
 }
 
@@ -876,10 +866,7 @@ void TeamevtForm::noNewIdAddsNothing()
     // that then stops, so the connection goes and a new one is refused.
     kvltest::TcpRelay relay(m_settings.port);
     QVERIFY(relay.port() > 0);
-    kvl::uniState().connection.reset();
-    QVERIFY(
-        kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                            m_settings.database, QString::number(relay.port())}));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
     const auto again = qScopeGuard([this] { reconnect(); });
     choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("4×100米接力"),
            QStringLiteral("队"));

@@ -8,6 +8,7 @@
 #include "converterror.h"
 #include "dataset.h"
 #include "fixture.h"
+#include "pluginservices.h"
 #include "sqlquote.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -53,26 +54,22 @@ private:
     void teamDataSet(kvl::DataSet &ds, const QMap<QString, QVariant> &values);
 
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
 };
 
 void TeamSql::initTestCase()
 {
     const kvltest::DbSettings s = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_teamevt_sql"));
     m_db = std::make_unique<kvltest::TestDb>(s.database);
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(teamtest::Meet);
     G_ComIF->SetBSXMLB(1);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {s.host, s.user, s.password, s.database, QString::number(s.port)}));
+    QVERIFY(kvltest::PluginServices::connect(s));
 }
 
 void TeamSql::cleanupTestCase()
 {
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "UniIterfaceRealization.h"
 #include "converterror.h"
 #include "dataset.h"
+#include "pluginservices.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
@@ -31,24 +32,17 @@ constexpr qint64 Meet = 4294967301; // above 2^32: written in full
 class TallySql : public testing::Test
 {
 protected:
+    static inline std::unique_ptr<kvltest::PluginServices> s_services;
+
     static void SetUpTestSuite()
     {
         s_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_teamtally_sql"));
-        G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+        s_services = std::make_unique<kvltest::PluginServices>();
         G_ComIF->SetKVLID(Meet);
         G_ComIF->SetBSXMLB(3);
-        G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-        kvl::uniState().com = G_ComIF.get();
-        ASSERT_TRUE(kvl::ConnectUni(G_UniDataIF.get(),
-                                    {s_settings.host, s_settings.user, s_settings.password,
-                                     s_settings.database, QString::number(s_settings.port)}));
+        ASSERT_TRUE(kvltest::PluginServices::connect(s_settings));
     }
-    static void TearDownTestSuite()
-    {
-        G_UniDataIF->UniFree();
-        kvl::uniState().com = nullptr;
-        kvl::plugin::releaseServices();
-    }
+    static void TearDownTestSuite() { s_services.reset(); }
     static kvltest::DbSettings s_settings;
 };
 

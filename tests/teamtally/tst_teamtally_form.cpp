@@ -13,6 +13,7 @@
 #include "gridcolumn.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "pluginservices.h"
 #include "teamtally_Form.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -181,6 +182,7 @@ private:
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvltest::PluginServices> m_services;
     std::unique_ptr<QWidget> m_page;
     Tteamtally_FM *m_form = nullptr;
     std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
@@ -199,15 +201,11 @@ void TeamtallyForm::initTestCase()
     const QString folder = qEnvironmentVariable("KVL_RECORDING_REPORT_DIR");
     m_reports = std::make_unique<ReportCalls>();
     QVERIFY(m_reports->ready());
-    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    m_services = std::make_unique<kvltest::PluginServices>();
     G_ComIF->SetKVLID(Meet);
     G_ComIF->SetBSXMLB(1);
     G_ComIF->Setstring(kvl::u16(folder), 5);
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
-    kvl::uniState().com = G_ComIF.get();
-    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
-                            {m_settings.host, m_settings.user, m_settings.password,
-                             m_settings.database, QString::number(m_settings.port)}));
+    QVERIFY(kvltest::PluginServices::connect(m_settings));
     m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
     openForm();
     QVERIFY(m_form->reportBound());
@@ -216,21 +214,14 @@ void TeamtallyForm::initTestCase()
 
 void TeamtallyForm::openForm()
 {
-    m_page = std::make_unique<QWidget>();
-    m_page->resize(1200, 700);
-    m_form = new Tteamtally_FM(m_page.get());
-    m_form->create();
-    m_page->show();
-    m_form->shown();
+    m_form = kvltest::openForm<Tteamtally_FM>(m_page, {1200, 700});
 }
 
 void TeamtallyForm::cleanupTestCase()
 {
     m_page.reset();
     m_dialogs.reset();
-    G_UniDataIF->UniFree();
-    kvl::uniState().com = nullptr;
-    kvl::plugin::releaseServices();
+    m_services.reset();
     m_db.reset();
     m_reports.reset();
 }

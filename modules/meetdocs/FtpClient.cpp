@@ -1,0 +1,454 @@
+#include "FtpClient.h"
+
+#include "FtpNames.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace meetdocs {
+
+namespace {
+
+CURL *handle(void *curl)
+{
+    return static_cast<CURL *>(curl);
+}
+
+size_t appendTo(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeTo(char *data, size_t size, size_t count, void *target)
+{
+    return size_t(static_cast<QIODevice *>(target)->write(data, qint64(size * count)));
+}
+
+size_t readFrom(char *data, size_t size, size_t count, void *source)
+{
+    const qint64 n = static_cast<QIODevice *>(source)->read(data, qint64(size * count));
+    return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// Errors after which the control connection is not to be trusted any more.
+bool dropsConnection(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Holds back closing windows while a command runs: the handler waiting for it would return
+// into a form (or library) that is gone.
+class CloseBlocker final : public QObject
+{
+public:
+    CloseBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~CloseBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(CloseBlocker)
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+struct FtpClient::Request
+{
+    QString url;
+    bool noBody = false;
+    bool nameListOnly = false;
+    QList<QByteArray> quote;
+    QByteArray *body = nullptr;
+    QIODevice *sink = nullptr;
+    QIODevice *source = nullptr;
+    qint64 sourceSize = 0;
+    QByteArray replies;
+    CURLcode result = CURLE_OK;
+    QString error;
+    long newConnections = 0;
+};
+
+FtpClient::FtpClient()
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_curl = curl_easy_init();
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("ftp"));
+    m_context = new QObject;
+    m_context->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+FtpClient::~FtpClient()
+{
+    close();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_context; // its thread has ended: nothing runs in it any more
+    curl_easy_cleanup(handle(m_curl));
+    curl_global_cleanup();
+}
+
+void FtpClient::runOffThread(const std::function<void()> &job)
+{
+    QEventLoop loop;
+    std::unique_ptr<CloseBlocker> blocker;
+    if (QCoreApplication::instance())
+        blocker = std::make_unique<CloseBlocker>();
+    QMetaObject::invokeMethod(
+        m_context,
+        [&job, &loop] {
+            job();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool FtpClient::perform(Request &r)
+{
+    runOffThread([this, &r] { execute(r); });
+    return settle(r);
+}
+
+bool FtpClient::settle(const Request &r)
+{
+    if (r.result == CURLE_OK)
+        return true;
+    m_error = r.error;
+    if (dropsConnection(r.result))
+        m_open = false;
+    return false;
+}
+
+void FtpClient::execute(Request &r)
+{
+    {
+        CURL *c = handle(m_curl);
+        // A reset keeps the live connection, so every command reuses it.
+        curl_easy_reset(c);
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        const QByteArray url = r.url.toUtf8();
+        const QByteArray user = m_account.user.toUtf8();
+        const QByteArray password = m_account.password.toUtf8();
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(c, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, CURLFTPMETHOD_SINGLECWD);
+        curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, appendTo);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.replies);
+        curl_slist *quote = nullptr;
+        for (const QByteArray &q : std::as_const(r.quote))
+            quote = curl_slist_append(quote, q.constData());
+        if (quote)
+            curl_easy_setopt(c, CURLOPT_QUOTE, quote);
+        if (r.noBody)
+            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        if (r.nameListOnly)
+            curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+        if (r.body) {
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendTo);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, r.body);
+        } else if (r.sink) {
+            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeTo);
+            curl_easy_setopt(c, CURLOPT_WRITEDATA, r.sink);
+        }
+        if (r.source) {
+            curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(c, CURLOPT_READFUNCTION, readFrom);
+            curl_easy_setopt(c, CURLOPT_READDATA, r.source);
+            curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.sourceSize));
+        }
+        r.result = curl_easy_perform(c);
+        curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &r.newConnections);
+        if (r.result != CURLE_OK) {
+            r.error = QString::fromUtf8(errorBuffer).trimmed();
+            if (r.error.isEmpty())
+                r.error = QString::fromUtf8(curl_easy_strerror(r.result));
+        }
+        curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+        curl_slist_free_all(quote);
+    }
+}
+
+QByteArray FtpClient::encodeName(const QString &name) const
+{
+    QStringEncoder encoder(m_utf8 ? "UTF-8" : m_account.ansiCodePage.toLatin1().constData());
+    if (!encoder.isValid())
+        return name.toUtf8();
+    return encoder.encode(name);
+}
+
+QString FtpClient::decode(const QByteArray &bytes) const
+{
+    QStringDecoder decoder(m_utf8 ? "UTF-8" : m_account.ansiCodePage.toLatin1().constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(bytes);
+    return decoder.decode(bytes);
+}
+
+QString FtpClient::dirUrl(const QString &dir) const
+{
+    // The whole path in one escaped piece: libcurl sends it as one "CWD /a/b".
+    return QStringLiteral("ftp://%1:%2/%3/")
+        .arg(m_account.host)
+        .arg(m_account.port)
+        .arg(QString::fromLatin1(encodeName(dir).toPercentEncoding()));
+}
+
+QString FtpClient::fileUrl(const QString &dir, const QString &name) const
+{
+    return dirUrl(dir) + QString::fromLatin1(encodeName(name).toPercentEncoding());
+}
+
+FtpClient::OpenResult FtpClient::open(const Account &account)
+{
+    close();
+    m_account = account;
+    m_utf8 = false;
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.-]*$"));
+    if (!hostName.match(account.host).hasMatch()) {
+        m_error = QStringLiteral("FTP 服务器地址无效：%1").arg(account.host);
+        return OpenResult::Refused;
+    }
+    Request hello;
+    hello.url = QStringLiteral("ftp://%1:%2/").arg(account.host).arg(account.port);
+    hello.noBody = true;
+    hello.quote = {QByteArrayLiteral("FEAT")};
+    if (!perform(hello))
+        return OpenResult::Refused;
+    m_open = true;
+    for (const QByteArray &line : hello.replies.split('\n')) {
+        if (line.trimmed().toUpper() == "UTF8")
+            m_utf8 = true;
+    }
+    if (m_utf8) {
+        Request on;
+        on.url = hello.url;
+        on.noBody = true;
+        // Servers that speak UTF-8 anyway may refuse the option.
+        on.quote = {QByteArrayLiteral("*OPTS UTF8 ON")};
+        if (!perform(on))
+            return OpenResult::Refused;
+    }
+    return changeDir(QStringLiteral("/")) ? OpenResult::Ready : OpenResult::RootDenied;
+}
+
+bool FtpClient::setUp()
+{
+    const Account account = m_account;
+    return open(account) != OpenResult::Refused;
+}
+
+bool FtpClient::ensureOpen()
+{
+    if (!m_open)
+        return setUp();
+    Request noop;
+    noop.url = dirUrl(m_cwd.isEmpty() ? QStringLiteral("/") : m_cwd);
+    noop.noBody = true;
+    noop.quote = {QByteArrayLiteral("NOOP")};
+    const bool alive = perform(noop);
+    // A new connection has not heard FEAT and the encoding yet.
+    if (!alive || noop.newConnections > 0)
+        return setUp();
+    return true;
+}
+
+void FtpClient::close()
+{
+    if (!m_curl)
+        return;
+    if (m_open) {
+        // Dropping the handle's connections sends QUIT.
+        runOffThread([this] {
+            curl_easy_cleanup(handle(m_curl));
+            m_curl = curl_easy_init();
+        });
+    }
+    m_open = false;
+    m_cwd.clear();
+}
+
+bool FtpClient::changeDir(const QString &path)
+{
+    if (!m_open)
+        return false;
+    Request r;
+    r.url = dirUrl(path);
+    r.noBody = true;
+    if (!perform(r))
+        return false;
+    m_cwd = path;
+    return true;
+}
+
+bool FtpClient::list(QStringList &lines)
+{
+    QByteArray body;
+    Request r;
+    r.url = dirUrl(m_cwd);
+    r.body = &body;
+    if (!perform(r))
+        return false;
+    lines = listingLines(decode(body));
+    return true;
+}
+
+bool FtpClient::nameList(QStringList &names)
+{
+    QByteArray body;
+    Request r;
+    r.url = dirUrl(m_cwd);
+    r.body = &body;
+    r.nameListOnly = true;
+    if (!perform(r))
+        return false;
+    names = listingLines(decode(body));
+    return true;
+}
+
+FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList &details,
+                                               QStringList &names)
+{
+    if (!m_open)
+        return FolderListing::NotEntered;
+    // One trip to the worker for the three commands of a folder.
+    QByteArray detailBytes, nameBytes;
+    Request cwd, list, nlst;
+    cwd.url = dirUrl(path);
+    cwd.noBody = true;
+    list.url = nlst.url = cwd.url;
+    list.body = &detailBytes;
+    nlst.body = &nameBytes;
+    nlst.nameListOnly = true;
+    runOffThread([&] {
+        execute(cwd);
+        if (cwd.result == CURLE_OK)
+            execute(list);
+        if (list.result == CURLE_OK && cwd.result == CURLE_OK)
+            execute(nlst);
+    });
+    if (!settle(cwd))
+        return FolderListing::NotEntered;
+    m_cwd = path;
+    if (!settle(list) || !settle(nlst))
+        return FolderListing::Failed;
+    details = listingLines(decode(detailBytes));
+    names = listingLines(decode(nameBytes));
+    return FolderListing::Listed;
+}
+
+bool FtpClient::makeDir(const QString &name)
+{
+    Request r;
+    r.url = dirUrl(m_cwd);
+    r.noBody = true;
+    r.quote = {QByteArrayLiteral("MKD ") + encodeName(name)};
+    return perform(r);
+}
+
+bool FtpClient::remove(const QString &name, bool folder)
+{
+    Request r;
+    r.url = dirUrl(m_cwd);
+    r.noBody = true;
+    r.quote = {(folder ? QByteArrayLiteral("RMD ") : QByteArrayLiteral("DELE ")) +
+               encodeName(name)};
+    return perform(r);
+}
+
+bool FtpClient::upload(const QString &localFile, const QString &name)
+{
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = file.errorString();
+        return false;
+    }
+    Request r;
+    r.url = fileUrl(m_cwd, name);
+    r.source = &file;
+    r.sourceSize = file.size();
+    return perform(r);
+}
+
+bool FtpClient::download(const QString &name, const QString &localFile)
+{
+    // Written beside the target and put in its place only when complete, so a failed
+    // transfer leaves an existing file as it was. No sync to disk: a viewed or exported copy
+    // is not worth the wait.
+    const QFileInfo target(localFile);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        m_error = file.errorString();
+        return false;
+    }
+    Request r;
+    r.url = fileUrl(m_cwd, name);
+    r.sink = &file;
+    if (!perform(r))
+        return false;
+    if (!file.flush()) {
+        m_error = file.errorString();
+        return false;
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
+                            std::filesystem::path(localFile.toStdU16String()), error);
+    if (error) {
+        m_error = QString::fromStdString(error.message());
+        return false;
+    }
+    file.setAutoRemove(false);
+    // A temporary file is private; the copy gets the usual permissions.
+    QFile::setPermissions(localFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return true;
+}
+
+} // namespace meetdocs

@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""FTP servers for the documents module's tests, all in one process on one loopback address.
+
+Each listener serves a folder of ROOT and writes "NAME PORT" to the ready file once it
+listens:  unix (Unix-style listings, UTF-8), msdos ("<DIR>" listings), gbk (names in GBK, no
+UTF8 in FEAT), hostile (listings that add names leaving their folder), limits (a big tree),
+brief (closes idle connections after one second).
+"""
+import argparse
+import asynchat
+import logging
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.ioloop import IOLoop
+from pyftpdlib.servers import FTPServer
+
+
+class MsDosFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for name in listing:
+            path = os.path.join(basedir, name)
+            try:
+                st = self.lstat(path)
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
+            if self.isdir(path):
+                line = "%s       <DIR>          %s\r\n" % (stamp, name)
+            else:
+                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
+            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
+HOSTILE = ["..", "a/b", "..\\x", "bad\x01name", "."]
+
+
+class HostileFS(AbstractedFS):
+    def listdir(self, path):
+        return sorted(super().listdir(path) + HOSTILE)
+
+    def lstat(self, path):
+        if os.path.basename(path) in HOSTILE or "a/b" in path:
+            return os.lstat(self.root)
+        return super().lstat(path)
+
+    def format_list(self, basedir, listing, ignore_err=True):
+        for name in listing:
+            if name in HOSTILE:
+                yield ("-rw-r--r--   1 owner group  5 Jan 01 10:00 %s\r\n" % name).encode("utf8")
+            else:
+                yield from super().format_list(basedir, [name], ignore_err)
+
+
+class GbkFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for line in super().format_list(basedir, listing, ignore_err):
+            yield line.decode("utf8").encode("gbk", "replace")
+
+
+class GbkHandler(FTPHandler):
+    abstracted_fs = GbkFS
+
+    def decode(self, data):
+        return data.decode("gbk", self.unicode_errors)
+
+    def push(self, s):
+        asynchat.async_chat.push(self, s.encode("gbk", "replace"))
+
+    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+        if cmd == "NLST" and isinstance(data, bytes):
+            data = data.decode("utf8").encode("gbk", "replace")
+        return super().push_dtp_data(data, isproducer, file, cmd)
+
+    def ftp_FEAT(self, line):
+        self.push("211-Features supported:\r\n EPSV\r\n SIZE\r\n")
+        self.respond("211 End FEAT.")
+
+
+def handler(base, fs, user, password, root, timeout=300):
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    return type("Handler", (base,), {"authorizer": authorizer, "abstracted_fs": fs,
+                                     "timeout": timeout, "banner": "kvl test server"})
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--host", required=True)
+    p.add_argument("--root", required=True)
+    p.add_argument("--ready", required=True)
+    p.add_argument("--user", default="docs")
+    p.add_argument("--password", required=True)
+    a = p.parse_args()
+    if not a.host.startswith("127."):
+        sys.exit("loopback addresses only")
+    kinds = {
+        "unix": (FTPHandler, AbstractedFS, 300),
+        "msdos": (FTPHandler, MsDosFS, 300),
+        "gbk": (GbkHandler, GbkFS, 300),
+        "hostile": (FTPHandler, HostileFS, 300),
+        "limits": (FTPHandler, AbstractedFS, 300),
+        "brief": (FTPHandler, AbstractedFS, 1),
+    }
+    logging.basicConfig(level=logging.WARNING)
+    logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
+    ioloop = IOLoop.instance()
+    lines = []
+    for name, (base, fs, timeout) in kinds.items():
+        root = os.path.join(a.root, name if name != "brief" else "unix")
+        os.makedirs(root, exist_ok=True)
+        h = handler(base, fs, a.user, a.password, root, timeout)
+        server = FTPServer((a.host, 0), h, ioloop=ioloop)
+        lines.append("%s %d\n" % (name, server.address[1]))
+    tmp = a.ready + ".tmp"
+    with open(tmp, "w") as f:
+        f.writelines(lines)
+    os.rename(tmp, a.ready)
+    ioloop.loop()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,805 @@
+// The documents form against real FTP servers on a loopback address and the real database:
+// the tree in both listing styles, target folders, new folder, upload, download, the viewer,
+// hostile names, limits, refused log-ins, incomplete parameters and Chinese names.
+
+#include "CommonInterfaceRealization.h"
+#include "DocumentViewer.h"
+#include "F_Common.h"
+#include "FtpClient.h"
+#include "UniIterfaceRealization.h"
+#include "WaitPicture.h"
+#include "commonsettings.h"
+#include "dialogs.h"
+#include "ftpservers.h"
+#include "meetdocs_Form.h"
+#include "testdb.h"
+#include "unistate.h"
+#include "utf16text.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+using meetdocs::DocumentViewer;
+
+namespace {
+
+constexpr qint64 Organisation = 1001;
+const QString Host = QStringLiteral("127.0.0.61");
+const QString User = QStringLiteral("docs");
+const QString Password = QStringLiteral("Pw-7fx!q");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pngBytes()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter p(&writer);
+        p.drawText(100, 100, QStringLiteral("meet"));
+    }
+    return bytes;
+}
+
+// The sample tree: /a/x.doc, /a/b/c.txt, /top.txt, and documents of every kind in /kinds.
+void fillSampleTree(const QString &root)
+{
+    writeFile(root + QStringLiteral("/a/x.doc"), QByteArray("\xd0\xcf\x11\xe0 word document"));
+    writeFile(root + QStringLiteral("/a/b/c.txt"), "c");
+    writeFile(root + QStringLiteral("/top.txt"), "top");
+}
+
+QStringList childTexts(const QTreeWidgetItem *node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &path)
+{
+    if (tree->topLevelItemCount() == 0)
+        return nullptr;
+    QTreeWidgetItem *node = tree->topLevelItem(0);
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem *next = nullptr;
+        for (int i = 0; i < node->childCount() && !next; ++i) {
+            if (node->child(i)->text(0) == part)
+                next = node->child(i);
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+int countNodes(const QTreeWidgetItem *node)
+{
+    int n = node->childCount();
+    for (int i = 0; i < node->childCount(); ++i)
+        n += countNodes(node->child(i));
+    return n;
+}
+
+int depthOf(const QTreeWidgetItem *node)
+{
+    int deepest = 0;
+    for (int i = 0; i < node->childCount(); ++i)
+        deepest = std::max(deepest, 1 + depthOf(node->child(i)));
+    return deepest;
+}
+
+} // namespace
+
+class MeetdocsForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void treeInBothListingStyles_data();
+    void treeInBothListingStyles();
+    void formFollowsItsPage();
+    void targetFolders_data();
+    void targetFolders();
+    void uploadIntoTheSelectedFolder_data();
+    void uploadIntoTheSelectedFolder();
+    void uploadOfAMissingFileOrCancelled();
+    void downloadOfAFolderIsRefused();
+    void downloadReplacesAnExistingFile();
+    void failedDownloadKeepsTheExistingFile();
+    void newFolder_data();
+    void newFolder();
+    void viewerOffDownloadsNothingAndWidensTheTree();
+    void viewerShowsEachKind_data();
+    void viewerShowsEachKind();
+    void viewerLoadsNothingRemote();
+    void hostileNamesWriteNothingOutside();
+    void refusedLogIn();
+    void incompleteParametersTryNoConnection_data();
+    void incompleteParametersTryNoConnection();
+    void chineseNamesRoundTrip_data();
+    void chineseNamesRoundTrip();
+    void limitsOfTheWalk();
+    void droppedConnectionIsOpenedAgain();
+    void secondActionWaitsWhileOneRuns();
+
+private:
+    void setParameters(const QString &value, int port);
+    void openForm(const QString &server = QStringLiteral("unix"));
+    void select(const QString &path);
+    QStringList messages() const; // the texts of the message boxes shown
+
+    kvltest::DbSettings m_settings;
+    std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<FtpServers> m_servers;
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<QWidget> m_page;
+    Tmeetdocs_FM *m_form = nullptr;
+    std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
+    QString m_temp;
+};
+
+void MeetdocsForm::initTestCase()
+{
+    m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_meetdocs_form"));
+    m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
+    m_servers = std::make_unique<FtpServers>(Host, Password);
+    for (const char *kind : {"unix", "msdos", "gbk", "hostile"})
+        fillSampleTree(m_servers->root(QLatin1String(kind)));
+    m_program = std::make_unique<QTemporaryDir>();
+    QDir(m_program->path()).mkpath(QStringLiteral("System"));
+    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData(kvl::CommonSettings::builtIn()));
+    G_ComIF->SetSYDWID(Organisation);
+    G_ComIF->Setstring(
+        kvl::u16(QString::fromUtf8(qgetenv("KVL_APP_DIR")) + QStringLiteral("/Skin/")), 17);
+    G_ComIF->Setstring(u"Blue", 8);
+    G_ComIF->Setstring(kvl::u16(m_program->path() + QStringLiteral("/System/")), 2);
+    m_temp = m_program->path() + QStringLiteral("/TempDir");
+    G_ComIF->Setstring(kvl::u16(m_temp), 18);
+    G_ComIF->Setstring(kvl::u16(m_temp + QStringLiteral("/")), 19);
+    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
+    kvl::uniState().com = G_ComIF.get();
+    QVERIFY(kvl::ConnectUni(G_UniDataIF.get(),
+                            {m_settings.host, m_settings.user, m_settings.password,
+                             m_settings.database, QString::number(m_settings.port)}));
+    m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
+}
+
+void MeetdocsForm::cleanupTestCase()
+{
+    m_page.reset();
+    m_dialogs.reset();
+    G_UniDataIF->UniFree();
+    kvl::uniState().com = nullptr;
+    kvl::plugin::releaseServices();
+    m_servers.reset();
+    m_db.reset();
+}
+
+void MeetdocsForm::init()
+{
+    m_dialogs->clear();
+    m_dialogs->answers.clear();
+    m_dialogs->inputs.clear();
+    m_dialogs->files.clear();
+}
+
+void MeetdocsForm::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        for (const auto &s : std::as_const(m_dialogs->shown))
+            qWarning("shown %s [%s] %s", qPrintable(s.kind), qPrintable(s.caption),
+                     qPrintable(s.text));
+    }
+    m_page.reset();
+    m_form = nullptr;
+}
+
+// The organisation's row holds `value` scrambled as the system scrambles it; the settings
+// file names the port.
+void MeetdocsForm::setParameters(const QString &value, int port)
+{
+    m_db->exec(QStringLiteral("DELETE FROM sydwid"));
+    if (!value.isNull()) {
+        const QString scrambled = kvl::fromU16(G_ComIF->StrToMStr(kvl::u16(value), 2));
+        m_db->exec(QStringLiteral("INSERT INTO sydwid (FN_ID, FC_SYDW_MC, FC_FTPCS) VALUES (%1, "
+                                  "'org', '%2')")
+                       .arg(Organisation)
+                       .arg(scrambled));
+    }
+    QFile ini(m_program->path() + QStringLiteral("/System/kvlsys.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[Ftp]\nPort=%1\n").arg(port).toUtf8());
+}
+
+void MeetdocsForm::openForm(const QString &server)
+{
+    if (!server.isEmpty())
+        setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password),
+                      m_servers->port(server));
+    m_page = std::make_unique<QWidget>();
+    m_page->resize(1000, 700);
+    m_form = new Tmeetdocs_FM(m_page.get());
+    m_form->create();
+    m_page->show();
+    m_form->shown();
+}
+
+void MeetdocsForm::select(const QString &path)
+{
+    QTreeWidgetItem *node = findNode(m_form->Directory_TreeView, path);
+    QVERIFY2(node, qPrintable(path));
+    m_form->Directory_TreeView->setCurrentItem(node);
+}
+
+QStringList MeetdocsForm::messages() const
+{
+    QStringList texts;
+    for (const auto &s : std::as_const(m_dialogs->shown)) {
+        if (s.kind == QLatin1String("message"))
+            texts << s.text;
+    }
+    return texts;
+}
+
+void MeetdocsForm::treeInBothListingStyles_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("Unix-style lines") << "unix";
+    QTest::newRow("MS-DOS <DIR> lines") << "msdos";
+}
+
+void MeetdocsForm::treeInBothListingStyles()
+{
+    QFETCH(QString, server);
+    openForm(server);
+    QTreeWidget *tree = m_form->Directory_TreeView;
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("运动会文档"));
+    QCOMPARE(Tmeetdocs_FM::nodeValue(root).N1, 0);
+    QCOMPARE(Tmeetdocs_FM::nodeValue(root).N2, QStringLiteral("/"));
+    QCOMPARE(childTexts(root), QStringList({"a", "top.txt"}));
+    struct Expected
+    {
+        const char *path;
+        int kind;
+        const char *holder;
+        int image;
+    };
+    const Expected expected[] = {{"a", 1, "/", 1},
+                                 {"a/b", 1, "/a", 1},
+                                 {"a/x.doc", 2, "/a", 2},
+                                 {"a/b/c.txt", 2, "/a/b", 2},
+                                 {"top.txt", 2, "/", 2}};
+    for (const Expected &e : expected) {
+        QTreeWidgetItem *node = findNode(tree, QLatin1String(e.path));
+        QVERIFY2(node, e.path);
+        QCOMPARE(Tmeetdocs_FM::nodeValue(node).N1, e.kind);
+        QCOMPARE(Tmeetdocs_FM::nodeValue(node).N2, QLatin1String(e.holder));
+        QCOMPARE(node->icon(0).cacheKey(), m_form->BP_SmallImages.at(e.image).cacheKey());
+    }
+    QCOMPARE(childTexts(findNode(tree, QStringLiteral("a"))), QStringList({"b", "x.doc"}));
+    QVERIFY(m_form->TreeImage->isHidden());
+    // Expanding shows the open folder, collapsing the closed one.
+    QTreeWidgetItem *a = findNode(tree, QStringLiteral("a"));
+    tree->expandItem(a);
+    QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(0).cacheKey());
+    tree->collapseItem(a);
+    QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(1).cacheKey());
+    // Expanding everything leaves the files' image alone.
+    tree->expandAll();
+    QCOMPARE(findNode(tree, QStringLiteral("a/x.doc"))->icon(0).cacheKey(),
+             m_form->BP_SmallImages.at(2).cacheKey());
+    QCOMPARE(a->icon(0).cacheKey(), m_form->BP_SmallImages.at(0).cacheKey());
+}
+
+void MeetdocsForm::formFollowsItsPage()
+{
+    openForm();
+    m_page->resize(1200, 800);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), QSize(1200, 800));
+    m_page->resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->size(), QSize(900, 600));
+}
+
+void MeetdocsForm::targetFolders_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("a file: its folder") << "a/x.doc"
+                                        << "/a" << 1;
+    QTest::newRow("a file under the root") << "top.txt"
+                                           << "/" << 0;
+    QTest::newRow("the root") << ""
+                              << "/" << 0;
+    QTest::newRow("a folder under the root") << "a"
+                                             << "/a" << 1;
+    QTest::newRow("a folder in a folder") << "a/b"
+                                          << "/a/b" << 1;
+}
+
+void MeetdocsForm::targetFolders()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, target);
+    QFETCH(int, kind);
+    openForm();
+    select(selected);
+    QVERIFY(m_form->ResolveSelection(1));
+    QCOMPARE(m_form->S_SQL, target);
+    QCOMPARE(m_form->I_FileType, kind);
+}
+
+void MeetdocsForm::uploadIntoTheSelectedFolder_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("Unix-style server") << "unix";
+    QTest::newRow("MS-DOS-style server") << "msdos";
+}
+
+void MeetdocsForm::uploadIntoTheSelectedFolder()
+{
+    QFETCH(QString, server);
+    openForm(server);
+    QTemporaryDir local;
+    const QString file = local.filePath(QStringLiteral("entries.txt"));
+    writeFile(file, "entries of the meet\n");
+    select(QStringLiteral("a/b"));
+    findNode(m_form->Directory_TreeView, QStringLiteral("a"))->setExpanded(true);
+    m_dialogs->files << file;
+    m_form->SCWJ_Button->click();
+    // The rebuilt tree keeps the root and the folder the user had open.
+    QVERIFY(m_form->Directory_TreeView->topLevelItem(0)->isExpanded());
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("a"))->isExpanded());
+    QVERIFY(!findNode(m_form->Directory_TreeView, QStringLiteral("a/b"))->isExpanded());
+    QCOMPARE(messages(), QStringList({"上传完成！"}));
+    QCOMPARE(readFile(m_servers->root(server) + QStringLiteral("/a/b/entries.txt")),
+             QByteArray("entries of the meet\n"));
+    QTreeWidgetItem *node = findNode(m_form->Directory_TreeView, QStringLiteral("a/b/entries.txt"));
+    QVERIFY(node);
+    QCOMPARE(Tmeetdocs_FM::nodeValue(node).N2, QStringLiteral("/a/b"));
+    QFile::remove(m_servers->root(server) + QStringLiteral("/a/b/entries.txt"));
+}
+
+void MeetdocsForm::uploadOfAMissingFileOrCancelled()
+{
+    openForm();
+    select(QStringLiteral("a"));
+    m_dialogs->files << QStringLiteral("/nonexistent/meet.txt");
+    m_form->SCWJ_Button->click();
+    QCOMPARE(messages(), QStringList({"文件不存在！"}));
+    m_dialogs->clear();
+    m_form->SCWJ_Button->click(); // cancelled: the empty answer
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.at(0).kind, QStringLiteral("open"));
+    QCOMPARE(QDir(m_servers->root(QStringLiteral("unix")) + QStringLiteral("/a"))
+                 .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({"b", "x.doc"}));
+}
+
+void MeetdocsForm::downloadOfAFolderIsRefused()
+{
+    openForm();
+    for (const QString &path : {QStringLiteral("a"), QString()}) {
+        m_dialogs->clear();
+        select(path);
+        m_form->XZWJ_Button->click();
+        QCOMPARE(messages(), QStringList({"请选择要下载的文件！"}));
+        QCOMPARE(m_dialogs->shown.at(0).kind, QStringLiteral("message"));
+    }
+}
+
+void MeetdocsForm::downloadReplacesAnExistingFile()
+{
+    openForm();
+    QTemporaryDir local;
+    // Longer than the server's file: continuing it would keep its tail.
+    writeFile(local.filePath(QStringLiteral("x.doc")), QByteArray(200, 'z'));
+    select(QStringLiteral("a/x.doc"));
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(m_dialogs->shown.at(0).kind, QStringLiteral("dir"));
+    QCOMPARE(m_dialogs->shown.at(0).caption, QStringLiteral("请选择导出目录"));
+    QCOMPARE(messages().last(), QStringLiteral("下载完成！"));
+    QCOMPARE(readFile(local.filePath(QStringLiteral("x.doc"))),
+             readFile(m_servers->root(QStringLiteral("unix")) + QStringLiteral("/a/x.doc")));
+    QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({"x.doc"}));
+}
+
+void MeetdocsForm::failedDownloadKeepsTheExistingFile()
+{
+    const QString server = m_servers->root(QStringLiteral("unix")) + QStringLiteral("/gone.txt");
+    writeFile(server, "gone");
+    openForm();
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("gone.txt")), "kept");
+    select(QStringLiteral("gone.txt"));
+    QFile::remove(server); // the RETR fails
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages().size(), 1);
+    QCOMPARE(m_dialogs->shown.last().icon, kvl::Dialogs::Icon::Critical);
+    QCOMPARE(readFile(local.filePath(QStringLiteral("gone.txt"))), QByteArray("kept"));
+    QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({"gone.txt"}));
+}
+
+void MeetdocsForm::newFolder_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("created"); // empty: nothing created
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("in the selected folder") << "a/b"
+                                            << "新目录"
+                                            << "a/b/新目录"
+                                            << "";
+    QTest::newRow("beside the selected file") << "a/x.doc"
+                                              << "报名"
+                                              << "a/报名"
+                                              << "";
+    QTest::newRow("under the root") << ""
+                                    << "总表"
+                                    << "总表"
+                                    << "";
+    QTest::newRow("a name with a slash") << "a"
+                                         << "x/y"
+                                         << ""
+                                         << "目录名不能含有 / \\ 或控制字符！";
+    QTest::newRow("dot dot") << "a"
+                             << ".."
+                             << ""
+                             << "目录名不能含有 / \\ 或控制字符！";
+    QTest::newRow("cancelled") << "a" << QString() << ""
+                               << "";
+}
+
+void MeetdocsForm::newFolder()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, name);
+    QFETCH(QString, created);
+    QFETCH(QString, shown);
+    openForm();
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    const auto before = countNodes(m_form->Directory_TreeView->topLevelItem(0));
+    select(selected);
+    m_dialogs->inputs << (name.isNull() ? std::optional<QString>() : std::optional<QString>(name));
+    m_form->XJML_Button->click();
+    QCOMPARE(m_dialogs->shown.at(0).caption, QStringLiteral("请输入目录名"));
+    QCOMPARE(m_dialogs->shown.at(0).text, QStringLiteral("请输入目录名："));
+    if (created.isEmpty()) {
+        QCOMPARE(countNodes(m_form->Directory_TreeView->topLevelItem(0)), before);
+        QCOMPARE(messages(), shown.isEmpty() ? QStringList() : QStringList{shown});
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/x")));
+        return;
+    }
+    QVERIFY(QFileInfo(root + QLatin1Char('/') + created).isDir());
+    QTreeWidgetItem *node = findNode(m_form->Directory_TreeView, created);
+    QVERIFY(node);
+    QCOMPARE(Tmeetdocs_FM::nodeValue(node).N1, 1);
+    QDir(root + QLatin1Char('/') + created).removeRecursively();
+}
+
+void MeetdocsForm::viewerOffDownloadsNothingAndWidensTheTree()
+{
+    openForm();
+    QDir(m_temp).removeRecursively();
+    m_form->cpmc_CB->setChecked(false);
+    select(QStringLiteral("a/x.doc"));
+    QVERIFY(!QFileInfo::exists(m_temp));
+    QVERIFY(m_form->NR_Browser->isHidden());
+    QCOMPARE(m_form->Directory_TreeView->width(), m_form->width() - 15);
+    // With the viewer on again, a tree that wide gives way to the viewer.
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("top.txt"));
+    QVERIFY(!m_form->NR_Browser->isHidden());
+    QCOMPARE(m_form->Directory_TreeView->width(), 200);
+}
+
+void MeetdocsForm::viewerShowsEachKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("offersOpen");
+    using K = DocumentViewer::Kind;
+    QTest::newRow("text in UTF-8")
+        << "notes.txt" << QByteArray("报名须知") << int(K::Text) << "报名须知" << false;
+    QTest::newRow("text in GBK") << "gbk.txt" << QByteArray("\xb1\xa8\xc3\xfb") << int(K::Text)
+                                 << "报名" << false;
+    QTest::newRow("HTML with a script")
+        << "page.html"
+        << QByteArray("<html><body><p>日程</p><script>document.write('ran')</script></body></html>")
+        << int(K::Html) << "日程" << false;
+    QTest::newRow("picture") << "logo.png" << pngBytes() << int(K::Picture) << "" << false;
+    QTest::newRow("PDF") << "rules.pdf" << pdfBytes() << int(K::Pdf) << "" << false;
+    QTest::newRow("office document") << "form.doc" << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1")
+                                     << int(K::Notice) << "form.doc" << true;
+    QTest::newRow("program") << "setup.exe" << QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8)
+                             << int(K::Notice) << "setup.exe" << false;
+    QTest::newRow("a PDF that is none")
+        << "fake.pdf" << QByteArray("not a pdf") << int(K::Notice) << "fake.pdf" << true;
+}
+
+void MeetdocsForm::viewerShowsEachKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, offersOpen);
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    writeFile(root + QStringLiteral("/kinds/") + name, content);
+    openForm();
+    // What the last view left is gone before the next one.
+    writeFile(m_temp + QStringLiteral("/stale.txt"), "old");
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("kinds/") + name);
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(QDir(m_temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{name});
+    QCOMPARE(readFile(m_temp + QLatin1Char('/') + name), content);
+    QVERIFY(!m_form->NR_Browser->isHidden());
+    QCOMPARE(int(m_form->NR_Browser->kind()), kind);
+    QVERIFY(m_form->NR_Browser->shownText().contains(text));
+    QVERIFY(!m_form->NR_Browser->shownText().contains(QStringLiteral("ran")));
+    QCOMPARE(m_form->NR_Browser->offersOpen(), offersOpen);
+    // A tree narrower than the form less 100 keeps its width.
+    QCOMPARE(m_form->Directory_TreeView->width(), 241);
+    // A folder leaves the viewer shown and blank.
+    select(QStringLiteral("kinds"));
+    QVERIFY(!m_form->NR_Browser->isHidden());
+    QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Blank));
+    QDir(root + QStringLiteral("/kinds")).removeRecursively();
+}
+
+void MeetdocsForm::viewerLoadsNothingRemote()
+{
+    QTcpServer remote;
+    QVERIFY(remote.listen(QHostAddress(Host)));
+    const QByteArray page =
+        QStringLiteral("<html><head><link rel=stylesheet href='http://%1:%2/s.css'></head>"
+                       "<body><img src='http://%1:%2/p.png'><p>公告</p></body></html>")
+            .arg(Host)
+            .arg(remote.serverPort())
+            .toUtf8();
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    writeFile(root + QStringLiteral("/remote/notice.html"), page);
+    openForm();
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("remote/notice.html"));
+    QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Html));
+    QVERIFY(m_form->NR_Browser->shownText().contains(QStringLiteral("公告")));
+    QTest::qWait(300);
+    QVERIFY(!remote.hasPendingConnections());
+    QDir(root + QStringLiteral("/remote")).removeRecursively();
+}
+
+void MeetdocsForm::hostileNamesWriteNothingOutside()
+{
+    QDir(m_temp).removeRecursively();
+    const QStringList before =
+        QDir(m_program->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    openForm(QStringLiteral("hostile"));
+    QTreeWidgetItem *root = m_form->Directory_TreeView->topLevelItem(0);
+    QVERIFY(root);
+    QCOMPARE(childTexts(root), QStringList({"a", "top.txt"}));
+    QCOMPARE(childTexts(findNode(m_form->Directory_TreeView, QStringLiteral("a"))),
+             QStringList({"b", "x.doc"}));
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("top.txt"));
+    QCOMPARE(QDir(m_temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"top.txt"});
+    QCOMPARE(QDir(m_program->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             (QStringList(before) << "TempDir"));
+}
+
+void MeetdocsForm::refusedLogIn()
+{
+    setParameters(QStringLiteral("%1,%2,wrong-pass").arg(Host, User),
+                  m_servers->port(QStringLiteral("unix")));
+    openForm(QString());
+    QCOMPARE(m_form->Directory_TreeView->topLevelItemCount(), 0);
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.at(0).icon, kvl::Dialogs::Icon::Critical);
+    const QString error = m_dialogs->shown.at(0).text;
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(!error.contains(QStringLiteral("wrong-pass")), qPrintable(error));
+    QVERIFY(m_form->TreeImage->isHidden());
+    QVERIFY(!m_form->FTPConnected);
+}
+
+void MeetdocsForm::incompleteParametersTryNoConnection_data()
+{
+    QTest::addColumn<QString>("value"); // null: no row
+    QTest::newRow("no row") << QString();
+    QTest::newRow("no password") << QStringLiteral("%1,%2").arg(Host, User);
+    QTest::newRow("an empty user") << QStringLiteral("%1,,pw").arg(Host);
+    QTest::newRow("an empty value") << QStringLiteral("");
+}
+
+void MeetdocsForm::incompleteParametersTryNoConnection()
+{
+    QFETCH(QString, value);
+    QTcpServer listener; // stands where the server would be: nothing may knock
+    QVERIFY(listener.listen(QHostAddress(Host)));
+    setParameters(value, listener.serverPort());
+    openForm(QString());
+    QVERIFY(!m_form->FTPCS_OK);
+    QCOMPARE(m_form->Directory_TreeView->topLevelItemCount(), 0);
+    m_dialogs->inputs << std::optional<QString>(QStringLiteral("x"));
+    m_form->XJML_Button->click();
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("f.txt")), "f");
+    m_dialogs->files << local.filePath(QStringLiteral("f.txt"));
+    m_form->SCWJ_Button->click();
+    m_form->XZWJ_Button->click();
+    QStringList kinds;
+    for (const auto &s : std::as_const(m_dialogs->shown))
+        kinds << s.kind;
+    QCOMPARE(kinds, QStringList({"input", "open"}));
+    QTest::qWait(100);
+    QVERIFY(!listener.hasPendingConnections());
+}
+
+void MeetdocsForm::chineseNamesRoundTrip_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF-8 server") << "unix" << true;
+    QTest::newRow("GBK-only server") << "gbk" << false;
+}
+
+void MeetdocsForm::chineseNamesRoundTrip()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, utf8);
+    const QString root = m_servers->root(server);
+    writeFile(root + QStringLiteral("/比赛文件/日程/安排.txt"), "schedule");
+    openForm(server);
+    QCOMPARE(m_form->ftp().utf8(), utf8);
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("比赛文件/日程/安排.txt")));
+    QTemporaryDir local;
+    const QString file = local.filePath(QStringLiteral("报名表.txt"));
+    writeFile(file, "名单");
+    select(QStringLiteral("比赛文件/日程"));
+    m_dialogs->files << file;
+    m_form->SCWJ_Button->click();
+    QCOMPARE(messages().last(), QStringLiteral("上传完成！"));
+    QCOMPARE(readFile(root + QStringLiteral("/比赛文件/日程/报名表.txt")), QByteArray("名单"));
+    QTemporaryDir back;
+    select(QStringLiteral("比赛文件/日程/报名表.txt"));
+    m_dialogs->files << back.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages().last(), QStringLiteral("下载完成！"));
+    QCOMPARE(readFile(back.filePath(QStringLiteral("报名表.txt"))), QByteArray("名单"));
+    QDir(root + QStringLiteral("/比赛文件")).removeRecursively();
+}
+
+void MeetdocsForm::limitsOfTheWalk()
+{
+    const QString root = m_servers->root(QStringLiteral("limits"));
+    const auto tidy = qScopeGuard([&] {
+        QDir(root + QStringLiteral("/deep")).removeRecursively();
+        QDir(root + QStringLiteral("/many")).removeRecursively();
+    });
+    QString deep = root + QStringLiteral("/deep");
+    for (int i = 1; i <= Tmeetdocs_FM::MaxDepth + 3; ++i)
+        deep += QStringLiteral("/d%1").arg(i);
+    QVERIFY(QDir().mkpath(deep));
+    openForm(QStringLiteral("limits"));
+    QVERIFY(m_form->treeIncomplete());
+    // The root, "deep" at depth 1 and folders down to the last listed depth.
+    QCOMPARE(depthOf(m_form->Directory_TreeView->topLevelItem(0)), Tmeetdocs_FM::MaxDepth + 1);
+    QCOMPARE(messages(), QStringList({"文档太多或目录层次太深，目录树未能全部列出！"}));
+    QDir(root + QStringLiteral("/deep")).removeRecursively();
+
+    QDir().mkpath(root + QStringLiteral("/many"));
+    for (int i = 0; i < Tmeetdocs_FM::MaxEntries + 5; ++i)
+        QFile(root + QStringLiteral("/many/f%1").arg(i, 5, 10, QLatin1Char('0')))
+            .open(QIODevice::WriteOnly);
+    m_dialogs->clear();
+    const int framesBefore = m_form->TreeImage->frame();
+    QVERIFY(m_form->RefreshTree());
+    QVERIFY(m_form->treeIncomplete());
+    QCOMPARE(countNodes(m_form->Directory_TreeView->topLevelItem(0)), Tmeetdocs_FM::MaxEntries);
+    QCOMPARE(messages().size(), 1);
+    // The waiting picture turned while the listing ran.
+    QVERIFY(m_form->TreeImage->frame() != framesBefore);
+    QDir(root + QStringLiteral("/many")).removeRecursively();
+}
+
+void MeetdocsForm::droppedConnectionIsOpenedAgain()
+{
+    openForm(QStringLiteral("brief")); // the server drops connections idle for a second
+    QVERIFY(m_form->FTPConnected);
+    QTest::qWait(1800);
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("top.txt"));
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Text));
+    QCOMPARE(m_form->NR_Browser->shownText(), QStringLiteral("top"));
+}
+
+void MeetdocsForm::secondActionWaitsWhileOneRuns()
+{
+    const QString root = m_servers->root(QStringLiteral("limits"));
+    const auto tidy =
+        qScopeGuard([&] { QDir(root + QStringLiteral("/many")).removeRecursively(); });
+    QDir().mkpath(root + QStringLiteral("/many"));
+    for (int i = 0; i < 3000; ++i)
+        QFile(root + QStringLiteral("/many/f%1").arg(i)).open(QIODevice::WriteOnly);
+    openForm(QStringLiteral("limits"));
+    bool fired = false, busyWhenFired = false;
+    QTimer::singleShot(20, m_form, [&] {
+        fired = true;
+        busyWhenFired = m_form->busy();
+        m_form->XJML_Button->click();
+    });
+    m_form->SC_Button->setEnabled(true);
+    m_dialogs->answers << QMessageBox::Cancel;
+    select(QStringLiteral("many"));
+    m_form->SC_ButtonClick(); // asks, is cancelled, rebuilds the tree
+    QVERIFY(fired);
+    QVERIFY(busyWhenFired);
+    QStringList kinds;
+    for (const auto &s : std::as_const(m_dialogs->shown))
+        kinds << s.kind;
+    QCOMPARE(kinds, QStringList({"ask"}));
+    QDir(root + QStringLiteral("/many")).removeRecursively();
+}
+
+QTEST_MAIN(MeetdocsForm)
+#include "tst_meetdocs_form.moc"
