@@ -3,9 +3,6 @@
 #include "dataset.h"
 #include "sqlquote.h"
 
-#include <QDate>
-#include <QTime>
-
 #include <mysql.h>
 
 #include <charconv>
@@ -137,49 +134,91 @@ int digits(const char *p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
+        const unsigned d = static_cast<unsigned char>(p[i]) - '0';
+        if (d > 9)
             return -1;
-        v = v * 10 + (p[i] - '0');
+        v = v * 10 + int(d);
     }
     return v;
 }
 
 // "YYYY-MM-DD"; the zero date and other impossible dates read as null.
-QDate dateOf(const char *p, unsigned long len)
+void addDate(DataSet::Loader &load, const char *p, unsigned long len)
 {
     if (len < 10 || p[4] != '-' || p[7] != '-')
-        return {};
-    return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+        return load.addNull();
+    load.addDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
 }
 
 // "YYYY-MM-DD hh:mm:ss[.fff]"; an impossible value stores null.
 void addDateTime(DataSet::Loader &load, const char *p, unsigned long len)
 {
-    const QDate date = dateOf(p, len);
-    if (!date.isValid()) {
-        load.addNull();
-        return;
-    }
+    if (len < 10 || p[4] != '-' || p[7] != '-')
+        return load.addNull();
     int ms = 0;
     if (len >= 20 && p[19] == '.') {
         int scale = 100;
         for (unsigned long i = 20; i < len && i < 23; ++i, scale /= 10)
             ms += (p[i] - '0') * scale;
     }
-    const QTime time = len >= 19
-                           ? QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2), ms)
-                           : QTime(0, 0);
-    load.addDateTime(date, time);
+    const bool timed = len >= 19;
+    load.addDateTime(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2),
+                     timed ? digits(p + 11, 2) : 0, timed ? digits(p + 14, 2) : 0,
+                     timed ? digits(p + 17, 2) : 0, ms);
 }
 
-template <class T> void addNumber(DataSet::Loader &load, const char *p, unsigned long len)
+// Powers of ten a double holds exactly.
+constexpr double exactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// "[-]digits[.digits]" of at most 15 digits, the form of every decimal the server sends: the
+// digits and the power of ten are exact doubles, so one division rounds as from_chars does.
+bool plainDecimal(const char *p, const char *end, double &out)
+{
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    quint64 mantissa = 0;
+    int count = 0;
+    int scale = -1; // digits after the point, -1 while none was seen
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d <= 9) {
+            mantissa = mantissa * 10 + d;
+            ++count;
+            if (scale >= 0)
+                ++scale;
+        } else if (*p == '.' && scale < 0) {
+            scale = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > 15 || scale == 0)
+        return false;
+    const double v = double(mantissa) / exactPowers[scale < 0 ? 0 : scale];
+    out = negative ? -v : v;
+    return true;
+}
+
+void addReal(DataSet::Loader &load, const char *p, unsigned long len)
+{
+    double v = 0;
+    if (plainDecimal(p, p + len, v))
+        return load.addDouble(v);
+    const auto r = std::from_chars(p, p + len, v);
+    if (r.ec != std::errc())
+        load.addNull();
+    else
+        load.addDouble(v);
+}
+
+template <class T> void addInteger(DataSet::Loader &load, const char *p, unsigned long len)
 {
     T v{};
     const auto r = std::from_chars(p, p + len, v);
     if (r.ec != std::errc())
         load.addNull();
-    else if constexpr (std::is_same_v<T, double>)
-        load.addDouble(v);
     else
         load.addInt64(static_cast<qint64>(v)); // ids of uuid_short() stay below 2^63
 }
@@ -201,14 +240,14 @@ void addCell(DataSet::Loader &load, Conv conv, const char *p, unsigned long len)
     }
     switch (conv) {
     case Conv::Int:
-        return addNumber<qint64>(load, p, len);
+        return addInteger<qint64>(load, p, len);
     case Conv::UInt:
-        return addNumber<quint64>(load, p, len);
+        return addInteger<quint64>(load, p, len);
     case Conv::Double:
     case Conv::Decimal: // the dataset keeps decimals as doubles
-        return addNumber<double>(load, p, len);
+        return addReal(load, p, len);
     case Conv::Date:
-        return load.addDate(dateOf(p, len));
+        return addDate(load, p, len);
     case Conv::DateTime:
         return addDateTime(load, p, len);
     case Conv::Bit:

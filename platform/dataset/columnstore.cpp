@@ -54,6 +54,33 @@ QDateTime decodeDateTime(qint64 value)
     return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
+bool encodeDate(int year, int month, int day, qint64 &out)
+{
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // The Julian day number of a Gregorian date (Fliegel and Van Flandern).
+    const qint64 a = (14 - month) / 12;
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    out = day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return true;
+}
+
+bool encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,
+                    qint64 &out)
+{
+    qint64 jd = 0;
+    if (!encodeDate(year, month, day, jd) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 59 || msec < 0 || msec > 999)
+        return false;
+    out = jd * msecsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + msec;
+    return true;
+}
+
 ColumnStore::ColumnStore(FieldType type) : m_type(type), m_kind(storageKindOf(type)) {}
 
 qsizetype ColumnStore::size() const
@@ -261,18 +288,6 @@ void ColumnStore::appendNull()
         return;
     }
     markAppended(true);
-}
-
-void ColumnStore::appendInt(qint64 value)
-{
-    m_ints.push_back(value);
-    markAppended(false);
-}
-
-void ColumnStore::appendReal(double value)
-{
-    m_reals.push_back(value);
-    markAppended(false);
 }
 
 void ColumnStore::appendText(QStringView text)

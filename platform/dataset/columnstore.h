@@ -28,6 +28,10 @@ QDate decodeDate(qint64 value);
 qint64 encodeDateTime(const QDateTime &dateTime);
 qint64 encodeDateTime(const QDate &date, const QTime &time);
 QDateTime decodeDateTime(qint64 value);
+// The same from parts, for years 1-9999; false for an impossible date or time.
+bool encodeDate(int year, int month, int day, qint64 &out);
+bool encodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec,
+                    qint64 &out);
 
 // One column of a dataset in physical row order. Values handed in are already of the column's
 // type (see fieldvalue.h); an invalid QVariant stores null.
@@ -73,8 +77,18 @@ public:
 
     // Bulk appends of raw values, no QVariant on the way (the caller picked the right kind).
     void appendNull();
-    void appendInt(qint64 value);
-    void appendReal(double value);
+    void appendInt(qint64 value)
+    {
+        m_ints.push_back(value);
+        if (!m_nulls.empty())
+            m_nulls.push_back(0);
+    }
+    void appendReal(double value)
+    {
+        m_reals.push_back(value);
+        if (!m_nulls.empty())
+            m_nulls.push_back(0);
+    }
     void appendText(QStringView text);
     void appendUtf8(const char *data, qsizetype size);
     void appendLatin1(const char *data, qsizetype size);

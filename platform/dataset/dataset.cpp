@@ -653,16 +653,20 @@ DataSet::Loader::~Loader()
     }
 }
 
-ColumnStore &DataSet::Loader::take(FieldType want1, FieldType want2)
+inline ColumnStore &DataSet::Loader::take(FieldType want1, FieldType want2)
 {
     Private &p = *m_ds.d;
     if (p.columns.empty())
         throw DataSetError(QStringLiteral("A row for a dataset without fields"));
-    const FieldDef &f = p.fields[m_column];
-    if (f.type != want1 && f.type != want2)
+    ColumnStore &c = p.columns[size_t(m_column)];
+    // The column knows its type: no look into the field list (a QList that would check for
+    // sharing on every cell).
+    if (c.type() != want1 && c.type() != want2) {
+        const FieldDef &f = std::as_const(p.fields).at(m_column);
         throw DataSetError(QStringLiteral("Field '%1' is %2, not %3")
                                .arg(f.name, fieldTypeName(f.type), fieldTypeName(want1)));
-    return p.columns[size_t(m_column)];
+    }
+    return c;
 }
 
 ColumnStore &DataSet::Loader::takeText()
@@ -687,25 +691,25 @@ void DataSet::Loader::addNull()
     if (p.columns.empty())
         throw DataSetError(QStringLiteral("A row for a dataset without fields"));
     p.columns[size_t(m_column)].appendNull();
-    stepColumn(m_column, m_rows, p.fields.size());
+    stepColumn(m_column, m_rows, qsizetype(p.columns.size()));
 }
 
 void DataSet::Loader::addInt64(qint64 value)
 {
     take(FieldType::Int64, FieldType::Int64).appendInt(value);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addDouble(double value)
 {
     take(FieldType::Double, FieldType::Decimal).appendReal(value);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addBoolean(bool value)
 {
     take(FieldType::Boolean, FieldType::Boolean).appendInt(value ? 1 : 0);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addDate(const QDate &date)
@@ -715,7 +719,7 @@ void DataSet::Loader::addDate(const QDate &date)
         c.appendInt(encodeDate(date));
     else
         c.appendNull();
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addDateTime(const QDate &date, const QTime &time)
@@ -725,25 +729,48 @@ void DataSet::Loader::addDateTime(const QDate &date, const QTime &time)
         c.appendInt(encodeDateTime(date, time));
     else
         c.appendNull();
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
+}
+
+void DataSet::Loader::addDate(int year, int month, int day)
+{
+    ColumnStore &c = take(FieldType::Date, FieldType::Date);
+    qint64 value = 0;
+    if (encodeDate(year, month, day, value))
+        c.appendInt(value);
+    else
+        c.appendNull();
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
+}
+
+void DataSet::Loader::addDateTime(int year, int month, int day, int hour, int minute, int second,
+                                  int msec)
+{
+    ColumnStore &c = take(FieldType::DateTime, FieldType::DateTime);
+    qint64 value = 0;
+    if (encodeDateTime(year, month, day, hour, minute, second, msec, value))
+        c.appendInt(value);
+    else
+        c.appendNull();
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addText(QStringView text)
 {
     takeText().appendText(text);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addUtf8(const char *data, qsizetype size)
 {
     takeText().appendUtf8(data, size);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::addLatin1(const char *data, qsizetype size)
 {
     takeText().appendLatin1(data, size);
-    stepColumn(m_column, m_rows, m_ds.d->fields.size());
+    stepColumn(m_column, m_rows, qsizetype(m_ds.d->columns.size()));
 }
 
 void DataSet::Loader::finish()

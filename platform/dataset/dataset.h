@@ -140,6 +140,9 @@ public:
         void addDate(const QDate &date); // Date columns; an invalid date stores null
         // DateTime columns, the wall-clock value; an invalid date or time stores null.
         void addDateTime(const QDate &date, const QTime &time);
+        // The same from their parts (year 1-9999), without building a QDate or QTime.
+        void addDate(int year, int month, int day);
+        void addDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
         void addText(QStringView text); // Text columns, as the rest below
         void addUtf8(const char *data, qsizetype size);
         void addLatin1(const char *data, qsizetype size);

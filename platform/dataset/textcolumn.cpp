@@ -33,6 +33,14 @@ size_t hashOf(QStringView text)
     return qHash(text, size_t(QHashSeed::globalSeed()));
 }
 
+bool isAscii(const char *data, qsizetype size)
+{
+    unsigned char bits = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        bits |= static_cast<unsigned char>(data[i]);
+    return bits < 0x80;
+}
+
 // Sharing is given up once a column has this many distinct texts and more than half of the
 // texts it stored were new: looking for repeats would then cost more than it saves.
 constexpr size_t SharingTrial = 1024;
@@ -144,8 +152,13 @@ void TextColumn::appendUtf8(const char *data, qsizetype size)
         append(QStringView(u""));
         return;
     }
-    // Never more UTF-16 units than UTF-8 bytes; the unused tail is given back at once.
     const bool wide = size >= NarrowLimit;
+    if (isAscii(data, size)) {
+        // Codes, numbers and most names: one unit per byte, no decoder.
+        appendLatin1(data, size);
+        return;
+    }
+    // Never more UTF-16 units than UTF-8 bytes; the unused tail is given back at once.
     const quint32 offset = writePrefix(0, wide);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar *out = reinterpret_cast<QChar *>(grow(decoder.requiredSpace(size)));
@@ -159,8 +172,10 @@ void TextColumn::appendLatin1(const char *data, qsizetype size)
 {
     size = std::max<qsizetype>(size, 0);
     const bool wide = size >= NarrowLimit;
-    const quint32 offset = writePrefix(size, wide);
-    char16_t *out = grow(size);
+    const quint32 offset = quint32(m_chars.size());
+    char16_t *out = grow((wide ? 2 : 1) + size); // the prefix and the units at once
+    putPrefix(offset, size, wide);
+    out += wide ? 2 : 1;
     for (qsizetype i = 0; i < size; ++i)
         out[i] = char16_t(static_cast<unsigned char>(data[i]));
     m_offsets.push_back(keepOrShare(offset));

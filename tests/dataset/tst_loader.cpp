@@ -64,6 +64,35 @@ const LoadCase loadCases[] = {
          l.addNull();
      },
      {QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15, 250)), QVariant(), QVariant()}},
+    {"DateParts",
+     FieldType::Date,
+     [](DataSet::Loader &l) {
+         l.addDate(2024, 2, 29);
+         l.addDate(2000, 2, 29);
+         l.addDate(1, 1, 1);
+         l.addDate(9999, 12, 31);
+         l.addDate(1900, 2, 29); // not a leap year
+         l.addDate(2023, 4, 31);
+         l.addDate(2023, 13, 1);
+         l.addDate(2023, 1, 0);
+         l.addDate(0, 0, 0);  // the zero date
+         l.addDate(-1, 5, 1); // a part that was not digits
+     },
+     {QDate(2024, 2, 29), QDate(2000, 2, 29), QDate(1, 1, 1), QDate(9999, 12, 31), QVariant(),
+      QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}},
+    {"DateTimeParts",
+     FieldType::DateTime,
+     [](DataSet::Loader &l) {
+         l.addDateTime(2026, 5, 1, 9, 30, 15, 250);
+         l.addDateTime(1999, 12, 31, 23, 59, 59, 999);
+         l.addDateTime(2026, 5, 1, 24, 0, 0, 0);
+         l.addDateTime(2026, 5, 1, 12, 60, 0, 0);
+         l.addDateTime(2026, 5, 1, 12, 0, -1, 0);
+         l.addDateTime(2026, 2, 30, 12, 0, 0, 0);
+     },
+     {QDateTime(QDate(2026, 5, 1), QTime(9, 30, 15, 250)),
+      QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999)), QVariant(), QVariant(), QVariant(),
+      QVariant()}},
     {"Utf8",
      FieldType::Text,
      [](DataSet::Loader &l) {
