@@ -55,6 +55,14 @@ void maskColumn(kvl::GridColumn *c, const QString &mask)
     c->setMask(mask);
 }
 
+kvl::GridColumn *resultColumn(kvl::GridView *view, const char *name, const QString &caption,
+                              const char *field, int width)
+{
+    kvl::GridColumn *c = namedColumn(view, name, caption, field, width);
+    maskColumn(c, QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?"));
+    return c;
+}
+
 void makeFormStyle(QWidget *form, kvl::StyleController *&style, kvl::SkinController *&skin)
 {
     style = new kvl::StyleController(form);

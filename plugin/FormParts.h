@@ -24,6 +24,9 @@ kvl::GridColumn *namedColumn(kvl::GridView *view, const char *name, const QStrin
                              const char *field, int width);
 // Edits through the mask `mask`.
 void maskColumn(kvl::GridColumn *c, const QString &mask);
+// A column of a typed result ("12.5", "1:02.35"): digits with "." or ":" between them.
+kvl::GridColumn *resultColumn(kvl::GridView *view, const char *name, const QString &caption,
+                              const char *field, int width);
 
 // The form's "FM_Style" and its "SkinController" on the form itself, both owned by the form.
 void makeFormStyle(QWidget *form, kvl::StyleController *&style, kvl::SkinController *&skin);

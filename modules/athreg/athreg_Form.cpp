@@ -289,16 +289,12 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
     connect(bsxm, &kvl::GridColumn::editValueChanged, this,
             &Tathreg_FM::ydy_bsxm_ColumnPropertiesEditValueChanged);
     connect(bsxm, &kvl::GridColumn::closeUp, this, &Tathreg_FM::ydy_bsxm_ColumnPropertiesCloseUp);
-    const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        namedColumn(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
-    maskColumn(bmcj, resultMask);
+        resultColumn(ydy_xm_View, "ydy_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 100);
     kvl::GridColumn *zhcj =
-        namedColumn(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
-    maskColumn(zhcj, resultMask);
-    kvl::GridColumn *zgcj =
-        namedColumn(ydy_xm_View, "ydy_zgcj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
-    maskColumn(zgcj, resultMask);
+        resultColumn(ydy_xm_View, "ydy_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 100);
+    kvl::GridColumn *zgcj = resultColumn(ydy_xm_View, "ydy_zgcj_Column",
+                                         QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 100);
     zgcj->setValidator([this](const QVariant &, QVariant &entered) {
         return ydy_zgcj_ColumnPropertiesValidate(entered.toString());
     });

@@ -148,16 +148,12 @@ void Tteamevt_FM::buildTeamGrid(QWidget *area)
           std::tuple{"tt_dmc_Column", "代表队名称", "FC_DBD_MC", 160},
           std::tuple{"tt_xb_Column", "性别", "FC_CXB", 50}})
         namedColumn(ttxm_View, name, QString::fromUtf8(caption), field, width)->setReadOnly(true);
-    const QString resultMask = QStringLiteral("\\d+[.]?[:]?\\d+?[.]?[:]?\\d+?");
     kvl::GridColumn *bmcj =
-        namedColumn(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
-    maskColumn(bmcj, resultMask);
+        resultColumn(ttxm_View, "tt_bmcj_Column", QStringLiteral("报名成绩"), "FC_BMCJ", 80);
     kvl::GridColumn *zhcj =
-        namedColumn(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
-    maskColumn(zhcj, resultMask);
+        resultColumn(ttxm_View, "tt_zhcj_Column", QStringLiteral("最好成绩"), "FC_ZHCJ", 80);
     kvl::GridColumn *zgscj =
-        namedColumn(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
-    maskColumn(zgscj, resultMask);
+        resultColumn(ttxm_View, "tt_zgscj_Column", QStringLiteral("资格赛成绩"), "FC_ZGS_CJ", 80);
     zgscj->setValidator([this](const QVariant &, QVariant &entered) {
         return tt_zgscj_ColumnPropertiesValidate(entered);
     });
