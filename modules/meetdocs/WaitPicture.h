@@ -15,7 +15,6 @@ public:
 
     // Starts the animation; speed is the time between frames in milliseconds.
     void start(int speed);
-    int frame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -751,13 +752,16 @@ void MeetdocsForm::limitsOfTheWalk()
         QFile(root + QStringLiteral("/many/f%1").arg(i, 5, 10, QLatin1Char('0')))
             .open(QIODevice::WriteOnly);
     m_dialogs->clear();
-    const int framesBefore = m_form->TreeImage->frame();
+    // A timer due at once fires only if the event loop runs while the listing does; the
+    // picture's own frame cannot tell (it ticks every 100 ms and wraps at 12).
+    bool timersRan = false;
+    QTimer::singleShot(0, m_form, [&timersRan] { timersRan = true; });
     QVERIFY(m_form->RefreshTree());
     QVERIFY(m_form->treeIncomplete());
     QCOMPARE(countNodes(m_form->Directory_TreeView->topLevelItem(0)), Tmeetdocs_FM::MaxEntries);
     QCOMPARE(messages().size(), 1);
-    // The waiting picture turned while the listing ran.
-    QVERIFY(m_form->TreeImage->frame() != framesBefore);
+    // The window kept running its timers (the waiting picture's among them) meanwhile.
+    QVERIFY(timersRan);
     QDir(root + QStringLiteral("/many")).removeRecursively();
 }
 
