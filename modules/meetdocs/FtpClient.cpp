@@ -104,6 +104,7 @@ FtpClient::FtpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
     m_thread = std::make_unique<QThread>();
     m_thread->setObjectName(QStringLiteral("ftp"));
     m_context = new QObject;
@@ -117,6 +118,7 @@ FtpClient::~FtpClient()
     m_thread->quit();
     m_thread->wait();
     delete m_context; // its thread has ended: nothing runs in it any more
+    curl_multi_cleanup(static_cast<CURLM *>(m_multi));
     curl_easy_cleanup(handle(m_curl));
     curl_global_cleanup();
 }
@@ -201,7 +203,7 @@ void FtpClient::execute(Request &r)
             curl_easy_setopt(c, CURLOPT_READDATA, r.source);
             curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.sourceSize));
         }
-        r.result = curl_easy_perform(c);
+        r.result = CURLcode(transfer(c));
         curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &r.newConnections);
         if (r.result != CURLE_OK) {
             r.error = QString::fromUtf8(errorBuffer).trimmed();
@@ -212,6 +214,53 @@ void FtpClient::execute(Request &r)
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(quote);
     }
+}
+
+int FtpClient::transfer(void *curl)
+{
+    CURLM *multi = static_cast<CURLM *>(m_multi);
+    CURL *c = handle(curl);
+    if (!multi || curl_multi_add_handle(multi, c) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (const CURLMcode failure = curl_multi_perform(multi, &running); failure != CURLM_OK) {
+            result = failure == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == c) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (running == 0) {
+            result = CURLE_GOT_NOTHING;
+            break;
+        }
+        long timeout = -1;
+        curl_multi_timeout(multi, &timeout);
+        fd_set readable, writable, failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        int highest = -1;
+        curl_multi_fdset(multi, &readable, &writable, &failed, &highest);
+        // Now and then, after a passive-mode reply, libcurl waits on no socket and sets no
+        // timer although it only needs another turn; the easy interface gives it that turn
+        // a second later, so a folder listing took a second. Waiting on nothing means: turn
+        // again within a millisecond.
+        int wait = timeout < 0 || timeout > 1000 ? 1000 : int(timeout);
+        if (highest < 0)
+            wait = wait < 1 ? wait : 1;
+        curl_multi_poll(multi, nullptr, 0, wait, nullptr);
+    }
+    curl_multi_remove_handle(multi, c);
+    return result;
 }
 
 QByteArray FtpClient::encodeName(const QString &name) const
@@ -303,10 +352,10 @@ void FtpClient::close()
     if (!m_curl)
         return;
     if (m_open) {
-        // Dropping the handle's connections sends QUIT.
+        // Dropping the connections sends QUIT.
         runOffThread([this] {
-            curl_easy_cleanup(handle(m_curl));
-            m_curl = curl_easy_init();
+            curl_multi_cleanup(static_cast<CURLM *>(m_multi));
+            m_multi = curl_multi_init();
         });
     }
     m_open = false;

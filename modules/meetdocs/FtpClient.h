@@ -78,6 +78,7 @@ private:
     struct Request;
     bool perform(Request &request);
     void execute(Request &request); // on the worker thread
+    int transfer(void *curl);       // on the worker thread: one request to its end
     bool settle(const Request &request);
     QByteArray encodeName(const QString &name) const;
     QString decode(const QByteArray &bytes) const;
@@ -86,6 +87,7 @@ private:
     bool setUp();
 
     void *m_curl = nullptr;
+    void *m_multi = nullptr; // holds the live connection between requests
     std::unique_ptr<QThread> m_thread;
     QObject *m_context = nullptr; // lives in m_thread
     Account m_account;

@@ -20,6 +20,7 @@ public:
         const QString script = QString::fromUtf8(qgetenv("KVL_SOURCE_DIR")) +
                                QStringLiteral("/tests/meetdocs/ftpservers.py");
         const QString ready = m_dir.filePath(QStringLiteral("ready"));
+        m_events = m_dir.filePath(QStringLiteral("events"));
         m_root = m_dir.filePath(QStringLiteral("root"));
         QDir().mkpath(m_root);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -27,7 +28,8 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         {QStringLiteral("-W"), QStringLiteral("ignore"), script,
                          QStringLiteral("--host"), host, QStringLiteral("--root"), m_root,
-                         QStringLiteral("--ready"), ready, QStringLiteral("--password"), password});
+                         QStringLiteral("--ready"), ready, QStringLiteral("--password"), password,
+                         QStringLiteral("--events"), m_events});
         for (int i = 0; i < 200 && !QFile::exists(ready); ++i)
             QThread::msleep(50);
         QFile file(ready);
@@ -50,11 +52,24 @@ public:
     QString host() const { return m_host; }
     int port(const QString &kind) const { return m_ports.value(kind); }
     QString root(const QString &kind) const { return m_root + QLatin1Char('/') + kind; }
+    // How often the server of `kind` has seen `event` ("login" or "quit") so far.
+    int events(const QString &kind, const QString &event) const
+    {
+        QFile file(m_events);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = (kind + QLatin1Char(' ') + event).toUtf8();
+        int n = 0;
+        for (const QByteArray &l : file.readAll().split('\n'))
+            n += l == line ? 1 : 0;
+        return n;
+    }
 
 private:
     QString m_host;
     QTemporaryDir m_dir;
     QString m_root;
+    QString m_events;
     QProcess m_process;
     QHash<QString, int> m_ports;
 };

@@ -4,7 +4,8 @@
 Each listener serves a folder of ROOT and writes "NAME PORT" to the ready file once it
 listens:  unix (Unix-style listings, UTF-8), msdos ("<DIR>" listings), gbk (names in GBK, no
 UTF8 in FEAT), hostile (listings that add names leaving their folder), limits (a big tree),
-brief (closes idle connections after one second).
+brief (closes idle connections after one second). With --events, every log-in and QUIT is
+written to that file as "NAME login" or "NAME quit".
 """
 import argparse
 import asynchat
@@ -83,11 +84,25 @@ class GbkHandler(FTPHandler):
         self.respond("211 End FEAT.")
 
 
-def handler(base, fs, user, password, root, timeout=300):
+def handler(name, base, fs, user, password, root, timeout, events):
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
+
+    def record(event):
+        if events:
+            with open(events, "a") as f:
+                f.write("%s %s\n" % (name, event))
+
+    def on_login(self, username):
+        record("login")
+
+    def ftp_QUIT(self, line):
+        record("quit")
+        return base.ftp_QUIT(self, line)
+
     return type("Handler", (base,), {"authorizer": authorizer, "abstracted_fs": fs,
-                                     "timeout": timeout, "banner": "kvl test server"})
+                                     "timeout": timeout, "banner": "kvl test server",
+                                     "on_login": on_login, "ftp_QUIT": ftp_QUIT})
 
 
 def main():
@@ -97,6 +112,7 @@ def main():
     p.add_argument("--ready", required=True)
     p.add_argument("--user", default="docs")
     p.add_argument("--password", required=True)
+    p.add_argument("--events")
     a = p.parse_args()
     if not a.host.startswith("127."):
         sys.exit("loopback addresses only")
@@ -115,7 +131,7 @@ def main():
     for name, (base, fs, timeout) in kinds.items():
         root = os.path.join(a.root, name if name != "brief" else "unix")
         os.makedirs(root, exist_ok=True)
-        h = handler(base, fs, a.user, a.password, root, timeout)
+        h = handler(name, base, fs, a.user, a.password, root, timeout, a.events)
         server = FTPServer((a.host, 0), h, ioloop=ioloop)
         lines.append("%s %d\n" % (name, server.address[1]))
     tmp = a.ready + ".tmp"

@@ -168,6 +168,7 @@ private Q_SLOTS:
     void chineseNamesRoundTrip();
     void limitsOfTheWalk();
     void droppedConnectionIsOpenedAgain();
+    void oneConnectionForTheFormsLife();
     void secondActionWaitsWhileOneRuns();
 
 private:
@@ -775,6 +776,24 @@ void MeetdocsForm::droppedConnectionIsOpenedAgain()
     QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
     QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Text));
     QCOMPARE(m_form->NR_Browser->shownText(), QStringLiteral("top"));
+}
+
+void MeetdocsForm::oneConnectionForTheFormsLife()
+{
+    const QString kind = QStringLiteral("unix");
+    const int logins = m_servers->events(kind, QStringLiteral("login"));
+    const int quits = m_servers->events(kind, QStringLiteral("quit"));
+    openForm(kind);
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("top.txt"));
+    m_form->RefreshTree();
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(m_servers->events(kind, QStringLiteral("login")) - logins, 1);
+    QCOMPARE(m_servers->events(kind, QStringLiteral("quit")) - quits, 0);
+    m_page.reset(); // closing the form says goodbye on that one connection
+    m_form = nullptr;
+    QCOMPARE(m_servers->events(kind, QStringLiteral("login")) - logins, 1);
+    QCOMPARE(m_servers->events(kind, QStringLiteral("quit")) - quits, 1);
 }
 
 void MeetdocsForm::secondActionWaitsWhileOneRuns()
