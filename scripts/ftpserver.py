@@ -86,6 +86,8 @@ def main():
     p.add_argument("--user", default=DEMO_USER)
     p.add_argument("--password", default=DEMO_PASSWORD)
     p.add_argument("--samples", action="store_true")
+    p.add_argument("--passive-ports", metavar="LOW-HIGH",
+                   help="listen for data connections on these ports only (reused at once)")
     a = p.parse_args()
     if not a.host.startswith("127."):
         sys.exit("loopback addresses only")
@@ -95,6 +97,9 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(a.user, a.password, a.root, perm="elradfmwMT")
     handler = type("Handler", (FTPHandler,), {"authorizer": authorizer})
+    if a.passive_ports:
+        low, high = (int(x) for x in a.passive_ports.split("-"))
+        handler.passive_ports = range(low, high + 1)
     server = FTPServer((a.host, 0), handler)
     tmp = a.ready + ".tmp"
     with open(tmp, "w") as f:

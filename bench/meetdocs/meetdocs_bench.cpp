@@ -109,6 +109,11 @@ int main(int argc, char **argv)
     QDir().mkpath(root);
     fillTree(root);
     const QString ready = work.filePath(QStringLiteral("port"));
+    // The server takes its data ports from a range of its own. Left to the kernel, a passive
+    // port is searched for among ports still in TIME_WAIT from earlier listings (every listing
+    // leaves one for a minute); after a few runs in a row half the ephemeral range is taken
+    // and each EPSV answer waits milliseconds for that search, slowing whichever side runs
+    // later.
     QProcess server;
     server.setStandardOutputFile(QProcess::nullDevice());
     server.setStandardErrorFile(QProcess::nullDevice());
@@ -116,7 +121,8 @@ int main(int argc, char **argv)
                  {QStringLiteral("-W"), QStringLiteral("ignore"), source("scripts/ftpserver.py"),
                   QStringLiteral("--host"), Host, QStringLiteral("--root"), root,
                   QStringLiteral("--ready"), ready, QStringLiteral("--user"), User,
-                  QStringLiteral("--password"), Password});
+                  QStringLiteral("--password"), Password, QStringLiteral("--passive-ports"),
+                  QStringLiteral("61000-65535")});
     for (int i = 0; i < 200 && !QFile::exists(ready); ++i)
         QThread::msleep(50);
     QFile portFile(ready);
