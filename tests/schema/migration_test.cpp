@@ -1,6 +1,7 @@
-// The athlete number key on a database made before it: the migration script, run with the
-// mariadb client as an operator runs it, lists doubled numbers and then changes nothing;
-// once they are mended it adds the key; a second run changes nothing.
+// Migration scripts on a database made before them, run with the mariadb client as an operator
+// runs them. The athlete number key: the script lists doubled numbers and then changes
+// nothing; once they are mended it adds the key; a second run changes nothing. The results
+// query's indexes: added or widened, rows kept, a second run changes nothing.
 
 #include "testdb.h"
 
@@ -19,15 +20,15 @@ struct ClientRun
     QString output;
 };
 
-ClientRun runMigration(const kvltest::DbSettings &s)
+ClientRun runMigration(const kvltest::DbSettings &s,
+                       const char *script = "db/migrate-athlete-number-key.sql")
 {
     QProcess client;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MYSQL_PWD"), s.password);
     client.setProcessEnvironment(env);
     client.setProcessChannelMode(QProcess::MergedChannels);
-    client.setStandardInputFile(
-        kvltest::sourcePath(QStringLiteral("db/migrate-athlete-number-key.sql")));
+    client.setStandardInputFile(kvltest::sourcePath(QString::fromLatin1(script)));
     client.start(QStringLiteral("mariadb"),
                  {QStringLiteral("--no-defaults"), QStringLiteral("--batch"),
                   QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("-h"), s.host,
@@ -57,7 +58,49 @@ bool hasKey(TestDb &db)
                                    "index_name = 'ux_ydyb_number'")) > 0;
 }
 
+// The columns of index `index` of `table`, in order, comma-separated; empty when it is missing.
+std::string indexColumns(TestDb &db, const char *table, const char *index)
+{
+    const std::vector<kvltest::Row> rows =
+        db.query(QStringLiteral("SELECT GROUP_CONCAT(column_name ORDER BY seq_in_index) FROM "
+                                "information_schema.statistics WHERE table_schema = DATABASE() AND "
+                                "table_name = '%1' AND index_name = '%2'")
+                     .arg(QLatin1String(table), QLatin1String(index)));
+    return rows.empty() || rows[0].empty() ? std::string()
+                                           : rows[0][0].value_or(QString()).toStdString();
+}
+
 } // namespace
+
+TEST(ResultIndexes, MigrationAddsAndWidensThemAndKeepsTheRows)
+{
+    const kvltest::DbSettings s = TestDb::freshDatabase(QStringLiteral("kvl_migration_idx"));
+    TestDb db(s.database);
+    // A database from before the indexes.
+    db.execScript(QStringLiteral(
+        "ALTER TABLE kvl_bsfz DROP KEY ix_bsfz_level;"
+        "ALTER TABLE kvl_bscj DROP KEY ix_bscj_group, ADD KEY ix_bscj_group (FN_CSFZ_ID);"
+        "INSERT INTO kvl_bsfz (FN_ID, FN_KVL_ID, FN_XMLB_ID) VALUES (1, 7, 1);"
+        "INSERT INTO kvl_bscj (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_CSFZ_ID) VALUES (1, 7, 1, 1)"));
+    ASSERT_EQ(indexColumns(db, "kvl_bsfz", "ix_bsfz_level"), "");
+    ASSERT_EQ(indexColumns(db, "kvl_bscj", "ix_bscj_group"), "FN_CSFZ_ID");
+    for (int run = 0; run < 2; ++run) {
+        const ClientRun r = runMigration(s, "db/migrate-result-indexes.sql");
+        EXPECT_EQ(r.exitCode, 0) << "run " << run << ": " << r.output.toStdString();
+        EXPECT_EQ(indexColumns(db, "kvl_bsfz", "ix_bsfz_level"),
+                  "FN_KVL_ID,FN_XMLB_ID,FN_CSJB_ID,FN_XB_ID");
+        EXPECT_EQ(indexColumns(db, "kvl_bscj", "ix_bscj_group"), "FN_CSFZ_ID,FN_FZ_BH,FN_BSLS");
+        EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM kvl_bsfz")), 1);
+        EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM kvl_bscj")), 1);
+    }
+    // What a new database gets is what the script leaves.
+    const kvltest::DbSettings fresh = TestDb::freshDatabase(QStringLiteral("kvl_migration_idx2"));
+    TestDb made(fresh.database);
+    EXPECT_EQ(indexColumns(made, "kvl_bsfz", "ix_bsfz_level"),
+              indexColumns(db, "kvl_bsfz", "ix_bsfz_level"));
+    EXPECT_EQ(indexColumns(made, "kvl_bscj", "ix_bscj_group"),
+              indexColumns(db, "kvl_bscj", "ix_bscj_group"));
+}
 
 TEST(AthleteNumberKey, MigrationReportsDoublesThenAddsTheKey)
 {
