@@ -56,7 +56,7 @@ void clearMarks(kvl::DataSet &list, const QList<int> &recNos)
 } // namespace
 
 bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
-                    int *errorNo)
+                    int *errorNo, const TransactionCheck &check)
 {
     if (errorNo)
         *errorNo = 0;
@@ -83,7 +83,7 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     }
     if (statements.isEmpty())
         return true;
-    if (!runInTransaction(statements, errorNo))
+    if (!runInTransaction(statements, errorNo, check))
         return false;
     clearMarks(list, written);
     return true;

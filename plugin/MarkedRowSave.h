@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlTransaction.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -24,7 +26,9 @@ using RowStatements = std::function<QStringList(kvl::DataSet &)>;
 // An exception from `rowStatements` (a value that is no number) writes nothing and passes on.
 // The transaction is run again after a deadlock or lock wait timeout (runInTransaction);
 // `errorNo`, when given, receives the server's error number of a failed save (0 otherwise).
+// `check`, when given, runs inside the transaction after the rows are written and may refuse
+// the whole save (runInTransaction).
 bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
-                    int *errorNo = nullptr);
+                    int *errorNo = nullptr, const TransactionCheck &check = {});
 
 } // namespace kvl::plugin

@@ -15,12 +15,22 @@ bool send(const QString &sql)
 }
 
 // One run of the whole transaction; the error number of its failure in `errorNo`.
-bool runOnce(const QStringList &statements, int &errorNo, bool &failedAtStart)
+bool runOnce(const QStringList &statements, const TransactionCheck &check, int &errorNo,
+             bool &failedAtStart, bool &refused)
 {
     SqlTransaction tx;
     for (const QString &sql : statements)
         if (!tx.exec(sql))
             break;
+    if (tx.ok() && check) {
+        const CheckOutcome outcome = check();
+        if (outcome != CheckOutcome::Pass) {
+            refused = outcome == CheckOutcome::Refuse;
+            errorNo = refused ? 0 : lastServerError();
+            failedAtStart = false;
+            return false; // the transaction rolls back as it goes
+        }
+    }
     const bool committed = tx.commit();
     errorNo = tx.errorNo();
     failedAtStart = tx.failedAtStart();
@@ -66,15 +76,16 @@ bool SqlTransaction::commit()
     return false;
 }
 
-bool runInTransaction(const QStringList &statements, int *errorNo)
+bool runInTransaction(const QStringList &statements, int *errorNo, const TransactionCheck &check)
 {
     int error = 0;
     bool committed = false;
     for (int run = 1; run <= TransactionRuns && !committed; ++run) {
-        bool failedAtStart = false;
-        committed = runOnce(statements, error, failedAtStart);
-        const bool again = kvl::mysqlerror::isTransient(error) ||
-                           (failedAtStart && kvl::mysqlerror::isConnectionLost(error));
+        bool failedAtStart = false, refused = false;
+        committed = runOnce(statements, check, error, failedAtStart, refused);
+        const bool again =
+            !refused && (kvl::mysqlerror::isTransient(error) ||
+                         (failedAtStart && kvl::mysqlerror::isConnectionLost(error)));
         if (!committed && !again)
             break;
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kvl::plugin {
 
 // One transaction on the module's MySQL connection: statements run through it stop at the first
@@ -46,6 +48,19 @@ inline constexpr int TransactionRuns = 3;
 // lost before the transaction began (the service has reconnected). A transaction cut off
 // midway is not run again: it fails, the server has rolled it back. `errorNo`, when given,
 // receives the error number of the last failed run (0 on success).
-bool runInTransaction(const QStringList &statements, int *errorNo = nullptr);
+//
+// `check`, when given, runs after the statements inside the same transaction (its locking reads
+// see what other stations committed and wait for what they hold): Pass commits, Refuse rolls
+// back and ends the save (errorNo 0), Failed (a read that failed) is a failure like a
+// statement's, run again when the server aborted it for a deadlock or lock wait timeout.
+enum class CheckOutcome
+{
+    Pass,
+    Refuse,
+    Failed
+};
+using TransactionCheck = std::function<CheckOutcome()>;
+bool runInTransaction(const QStringList &statements, int *errorNo = nullptr,
+                      const TransactionCheck &check = {});
 
 } // namespace kvl::plugin

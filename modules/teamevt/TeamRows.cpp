@@ -1,6 +1,7 @@
 // Team rows: adding under the per-unit limit, deleting with the members' release, the two cell
 // validations and the save.
 
+#include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
 #include "SqlTransaction.h"
@@ -155,7 +156,7 @@ void Tteamevt_FM::ttxm_tj_ButtonClick()
     TTXM_DS->field(Mark).setValue(1);
     TTXM_DS->post();
     m_busy = false;
-    m_unsaved.insert(id);
+    m_unsaved.insert(id, limit > 0 ? limit : 0);
     If_data_change = true;
     ttxm_View->expandAll();
     ttxm_ViewFocusedRecordChanged();
@@ -238,18 +239,67 @@ bool Tteamevt_FM::SaveIfChanged(bool ask)
         TTXM_DS->post();
     if (!SaveTeamRows()) {
         // The rows stay marked and the flag set: the next save offers them again.
-        warn(QStringLiteral("“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。"));
+        warn(m_saveRefusal.isEmpty()
+                 ? QStringLiteral("“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。")
+                 : m_saveRefusal);
         return false;
     }
     If_data_change = false;
     return true;
 }
 
+Tteamevt_FM::AddedTeam Tteamevt_FM::addedTeam(kvl::DataSet &row, int limit) const
+{
+    AddedTeam team;
+    team.levelId = row.field(QStringLiteral("FN_JB_ID")).asInt64();
+    team.sex = row.field(QStringLiteral("FN_XB")).asInteger();
+    team.eventCode = row.field(QStringLiteral("FN_XM_DM")).asInteger();
+    team.limit = limit;
+    team.name = row.field(QStringLiteral("FC_DBD_MC")).asString().trimmed();
+    const QString level = row.field(QStringLiteral("FC_CSJB_NAME")).asString().trimmed();
+    team.where = (I_JBZT > 0 && !level.isEmpty() ? level + QStringLiteral("_") : QString()) +
+                 S_DWM + QStringLiteral("_") +
+                 row.field(QStringLiteral("FC_CXB")).asString().trimmed() + QStringLiteral("子") +
+                 row.field(QStringLiteral("FC_TT_XM")).asString().trimmed();
+    return team;
+}
+
+kvl::plugin::CheckOutcome Tteamevt_FM::checkAddedTeams(const QList<AddedTeam> &added)
+{
+    using kvl::plugin::CheckOutcome;
+    const QString unsaved = QStringLiteral("团体项目报名表未保存，数据库中的记录未改变。");
+    for (const AddedTeam &team : added) {
+        kvl::DataSet held;
+        if (!kvl::plugin::readDataSet(
+                teamevt::LockUnitTeamsSql(I_DWID, team.levelId, team.sex, team.eventCode), held))
+            return CheckOutcome::Failed;
+        if (team.limit > 0 && held.recordCount() > team.limit) {
+            m_saveRefusal = team.where + QStringLiteral("：此项目，每个单位只能报") +
+                            QString::number(team.limit) +
+                            QStringLiteral("个代表队，此项目已报满。") + unsaved;
+            return CheckOutcome::Refuse;
+        }
+        int named = 0;
+        for (held.first(); !held.eof(); held.next())
+            named += held.field(QStringLiteral("FC_DBD_MC")).asString().trimmed() == team.name ? 1 : 0;
+        if (named > 1) {
+            m_saveRefusal = team.where + QStringLiteral("：“") + team.name +
+                            QStringLiteral("”代表队已存在！") + unsaved;
+            return CheckOutcome::Refuse;
+        }
+    }
+    return CheckOutcome::Pass;
+}
+
 bool Tteamevt_FM::SaveTeamRows()
 {
     m_busy = true;
+    m_saveRefusal.clear();
     const auto idle = qScopeGuard([this] { m_busy = false; });
-    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, [this](kvl::DataSet &row) {
+    // The new teams, checked on the server once written: another station of this unit may
+    // have saved teams of the same event since this list was read.
+    QList<AddedTeam> added;
+    const auto rowStatements = [this, &added](kvl::DataSet &row) {
         QStringList sql;
         const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
         // Only this unit's own rows are written, and never one without an id.
@@ -258,8 +308,12 @@ bool Tteamevt_FM::SaveTeamRows()
         sql << fromServiceText(
             G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id))));
         sql << teamevt::GetTeamInsertSql(&row, 1);
+        if (m_unsaved.contains(id))
+            added << addedTeam(row, m_unsaved.value(id));
         return sql;
-    });
+    };
+    const auto check = [this, &added] { return checkAddedTeams(added); };
+    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, nullptr, check);
     if (saved && TTXM_DS->fieldCount() > 0) {
         const int mark = TTXM_DS->fieldIndex(Mark);
         const int idColumn = TTXM_DS->fieldIndex(QStringLiteral("FN_ID"));

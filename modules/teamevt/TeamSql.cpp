@@ -206,6 +206,16 @@ QString LockRegistrationSql(const QString &athleteId, const QString &eventCode)
            integerText(eventCode, QStringLiteral("FN_CSXM_DM")) + QStringLiteral(" FOR UPDATE");
 }
 
+QString LockUnitTeamsSql(qint64 unitId, qint64 levelId, int sex, int eventCode)
+{
+    return QStringLiteral("SELECT FC_DBD_MC FROM kvl_ttxmb WHERE FN_KVL_ID = ") + meet() +
+           QStringLiteral(" AND FN_XMLB_ID = ") + category() + QStringLiteral(" AND FN_DW_ID = ") +
+           kvl::sql::number(unitId) + QStringLiteral(" AND IFNULL(FN_JB_ID, 0) = ") +
+           kvl::sql::number(levelId) + QStringLiteral(" AND FN_XB = ") +
+           kvl::sql::number(qint64(sex)) + QStringLiteral(" AND FN_XM_DM = ") +
+           kvl::sql::number(qint64(eventCode)) + QStringLiteral(" FOR UPDATE");
+}
+
 QString ComposeTeamNo(int unitNo, int levelNo, int sex, int eventNo, qint64 freshId)
 {
     const QString id = QString::number(freshId);

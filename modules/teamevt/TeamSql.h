@@ -31,6 +31,11 @@ QString LockTeamSql(const QString &teamId);
 QString LockMemberCountSql(const QString &teamId);
 QString LockRegistrationSql(const QString &athleteId, const QString &eventCode);
 
+// Locking read of the names (FC_DBD_MC) of one unit's teams of one level, sex and event, run in
+// a save's transaction after its rows are written, so two stations of one unit cannot pass
+// the per-unit limit or enter one name twice. A blank level counts as level 0.
+QString LockUnitTeamsSql(qint64 unitId, qint64 levelId, int sex, int eventCode);
+
 // The team number: unit number (3), level number (2), sex (1), event number (3), each filled
 // with "0"s, then the last five digits of a fresh id.
 QString ComposeTeamNo(int unitNo, int levelNo, int sex, int eventNo, qint64 freshId);

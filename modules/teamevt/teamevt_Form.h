@@ -2,7 +2,9 @@
 
 #include "FormTypes.h"
 #include "PluginForm.h"
+#include "SqlTransaction.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -113,8 +115,23 @@ public:
     kvl::SkinController *SkinController;
 
 private:
-    // Ids of rows added here and not yet written by a save.
-    QSet<qint64> m_unsaved;
+    struct AddedTeam
+    {
+        qint64 levelId = 0;
+        int sex = 0;
+        int eventCode = 0;
+        int limit = 0;
+        QString name;
+        QString where; // level_unit_sex event, as the add's messages name it
+    };
+    AddedTeam addedTeam(kvl::DataSet &row, int limit) const;
+    kvl::plugin::CheckOutcome checkAddedTeams(const QList<AddedTeam> &added);
+
+    // Rows added here and not yet written by a save: id and the per-unit limit of its event
+    // (0 for none), which the save checks again against what the server holds.
+    QHash<qint64, int> m_unsaved;
+    // Why the last save was refused, when a check on the server refused it.
+    QString m_saveRefusal;
     bool m_editButtons = true;
     bool m_busy = false; // a load, count or save moves the cursor: not a user's focus change
 };

@@ -1,8 +1,11 @@
 // The shared transaction helper and save loop against the real server, with a second
 // connection that holds locks: runs again after a deadlock or a lock wait timeout, up to three
-// runs, never after any other failure; a list keeps its marks until a run commits.
+// runs, never after any other failure; a list keeps its marks until a run commits; a check run
+// inside the transaction sees its writes, may refuse it, and a check's read the server aborts
+// runs the whole transaction again.
 
 #include "CommonInterfaceRealization.h"
+#include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
 #include "SqlTransaction.h"
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void retriesWhatTheServerAborts_data();
     void retriesWhatTheServerAborts();
     void deadlockIsRunAgain();
+    void checkInsideTheTransaction_data();
+    void checkInsideTheTransaction();
     void savedListKeepsMarksUntilCommitted_data();
     void savedListKeepsMarksUntilCommitted();
     void serviceTellsErrorNumbers();
@@ -54,6 +59,8 @@ private:
     qint64 runs();          // transactions this session began so far
     void waitForLockWait(); // until the service's transaction waits for a lock
     qint64 value(int id);
+    // The other station locks row `id` for `ms` milliseconds (none for 0); join the thread.
+    std::thread holdRow(int id, int ms);
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;     // checks and set-up
@@ -108,6 +115,18 @@ qint64 SqlTransactionTest::value(int id)
     return m_db->count(QStringLiteral("SELECT v FROM tx_probe WHERE id = %1").arg(id));
 }
 
+std::thread SqlTransactionTest::holdRow(int id, int ms)
+{
+    if (ms <= 0)
+        return {};
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = %1 FOR UPDATE").arg(id));
+    return std::thread([this, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        m_holder->exec(QStringLiteral("COMMIT"));
+    });
+}
+
 void SqlTransactionTest::retriesWhatTheServerAborts_data()
 {
     QTest::addColumn<int>("holdMs");   // how long the other station keeps row 1 locked, 0 none
@@ -135,15 +154,7 @@ void SqlTransactionTest::retriesWhatTheServerAborts()
     QFETCH(bool, committed);
     QFETCH(int, expectedRuns);
     QFETCH(int, errorNo);
-    std::thread release;
-    if (holdMs > 0) {
-        m_holder->exec(QStringLiteral("START TRANSACTION"));
-        m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = 1 FOR UPDATE"));
-        release = std::thread([this, holdMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            m_holder->exec(QStringLiteral("COMMIT"));
-        });
-    }
+    std::thread release = holdRow(1, holdMs);
     const qint64 before = runs();
     int error = -1;
     const bool ok = kvl::plugin::runInTransaction(
@@ -194,6 +205,58 @@ void SqlTransactionTest::deadlockIsRunAgain()
     // The helper's second run came after the other transaction: both changes are there once.
     QCOMPARE(value(1), qint64(110));
     QCOMPARE(value(2), qint64(11));
+}
+
+void SqlTransactionTest::checkInsideTheTransaction_data()
+{
+    QTest::addColumn<QString>("read");   // the check's read
+    QTest::addColumn<int>("refuseOver"); // the check refuses when the read value is over this
+    QTest::addColumn<int>("holdMs");     // how long the other station keeps row 5 locked
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<int>("expectedRuns");
+    QTest::addColumn<int>("errorNo");
+    const QString own = QStringLiteral("SELECT v FROM tx_probe WHERE id = 1");
+    const QString locked = QStringLiteral("SELECT v FROM tx_probe WHERE id = 5 FOR UPDATE");
+    QTest::newRow("passes on its own write") << own << 7 << 0 << true << 1 << 0;
+    QTest::newRow("refuses on its own write: nothing stays, no second run")
+        << own << 6 << 0 << false << 1 << 0;
+    QTest::newRow("read waits out one lock wait timeout and runs again")
+        << locked << 100 << 1500 << true << 2 << 0;
+    QTest::newRow("read the server rejects is not run again")
+        << QStringLiteral("SELECT nosuch FROM tx_probe") << 100 << 0 << false << 1 << 1054;
+}
+
+void SqlTransactionTest::checkInsideTheTransaction()
+{
+    QFETCH(QString, read);
+    QFETCH(int, refuseOver);
+    QFETCH(int, holdMs);
+    QFETCH(bool, committed);
+    QFETCH(int, expectedRuns);
+    QFETCH(int, errorNo);
+    std::thread release = holdRow(5, holdMs);
+    int checks = 0;
+    const auto check = [&] {
+        ++checks;
+        kvl::DataSet seen;
+        if (!kvl::plugin::readDataSet(read, seen) || seen.recordCount() != 1)
+            return kvl::plugin::CheckOutcome::Failed;
+        return seen.field(QStringLiteral("v")).asInteger() > refuseOver
+                   ? kvl::plugin::CheckOutcome::Refuse
+                   : kvl::plugin::CheckOutcome::Pass;
+    };
+    const qint64 before = runs();
+    int error = -1;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")}, &error, check);
+    const qint64 after = runs();
+    if (release.joinable())
+        release.join();
+    QCOMPARE(ok, committed);
+    QCOMPARE(after - before, qint64(expectedRuns));
+    QCOMPARE(checks, expectedRuns);
+    QCOMPARE(error, errorNo);
+    QCOMPARE(value(1), committed ? qint64(7) : qint64(0));
 }
 
 void SqlTransactionTest::savedListKeepsMarksUntilCommitted_data()

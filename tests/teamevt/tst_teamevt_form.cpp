@@ -60,6 +60,8 @@ private Q_SLOTS:
     void addedRowCarriesTheTeamNumber_data();
     void addedRowCarriesTheTeamNumber();
     void saveWritesEditedRows();
+    void saveChecksWhatTheServerHolds_data();
+    void saveChecksWhatTheServerHolds();
     void failedSaveLeavesTheServerAsItWas_data();
     void failedSaveLeavesTheServerAsItWas();
     void saveQuestionAtClose_data();
@@ -488,6 +490,67 @@ void TeamevtForm::saveWritesEditedRows()
     m_form->ttxm_bc_Button->click();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT FC_BMCJ FROM kvl_ttxmb WHERE FN_ID = 500")),
              std::optional<QString>(QStringLiteral("elsewhere")));
+}
+
+// Another station of the unit saves teams after this list was read: the save of a team added
+// here checks the per-unit limit and the name against what the server then holds.
+void TeamevtForm::saveChecksWhatTheServerHolds_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<qint64>("eventId");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<qint64>("otherUnit"); // the unit of the team the other station saves
+    QTest::addColumn<QString>("otherName");
+    QTest::addColumn<QString>("refusal");
+    const QString unsaved = QStringLiteral("团体项目报名表未保存，数据库中的记录未改变。");
+    QTest::newRow("the other station filled the limit")
+        << "团体赛" << qint64(5102) << 3002 << qint64(Unit) << "别队"
+        << "甲组_一中_男子团体赛：此项目，每个单位只能报2个代表队，此项目已报满。" + unsaved;
+    QTest::newRow("the other station took the name")
+        << "4×100米接力" << qint64(5101) << 3001 << qint64(Unit) << "新队"
+        << "甲组_一中_男子4×100米接力：“新队”代表队已存在！" + unsaved;
+    QTest::newRow("another unit's team of that name and event")
+        << "团体赛" << qint64(5102) << 3002 << qint64(OtherUnit) << "新队"
+        << "";
+    QTest::newRow("another name under no limit")
+        << "4×100米接力" << qint64(5101) << 3001 << qint64(Unit) << "别队"
+        << "";
+}
+
+void TeamevtForm::saveChecksWhatTheServerHolds()
+{
+    QFETCH(QString, event);
+    QFETCH(qint64, eventId);
+    QFETCH(int, code);
+    QFETCH(qint64, otherUnit);
+    QFETCH(QString, otherName);
+    QFETCH(QString, refusal);
+    setSetting(102021, QStringLiteral("2"));
+    m_db->exec(
+        teamRow(500, Unit, 21, 1, eventId, code, QStringLiteral("一队"), QStringLiteral("A")));
+    m_form->shown();
+    choose(QStringLiteral("甲组"), QStringLiteral("男"), event, QStringLiteral("新队"));
+    m_form->ttxm_tj_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    const qint64 added = m_form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    m_db->exec(teamRow(510, otherUnit, 21, 1, eventId, code, otherName, QStringLiteral("X")));
+    m_form->ttxm_bc_Button->click();
+    const qint64 stored =
+        count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FN_ID = %1").arg(added));
+    if (refusal.isEmpty()) {
+        QCOMPARE(warnings(), QStringList());
+        QCOMPARE(stored, qint64(1));
+        QVERIFY(!m_form->If_data_change);
+        return;
+    }
+    QCOMPARE(warnings(), QStringList{refusal});
+    QCOMPARE(stored, qint64(0));
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FN_ID IN (500, 510)")),
+             qint64(2));
+    // The team stays in the list, marked, for the operator to rename or delete.
+    QVERIFY(m_form->If_data_change);
+    QVERIFY(m_form->TTXM_DS->locate(QStringLiteral("FN_ID"), added));
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
 }
 
 void TeamevtForm::failedSaveLeavesTheServerAsItWas_data()
