@@ -281,7 +281,8 @@ kvl::plugin::CheckOutcome Tteamevt_FM::checkAddedTeams(const QList<AddedTeam> &a
         }
         int named = 0;
         for (held.first(); !held.eof(); held.next())
-            named += held.field(QStringLiteral("FC_DBD_MC")).asString().trimmed() == team.name ? 1 : 0;
+            named +=
+                held.field(QStringLiteral("FC_DBD_MC")).asString().trimmed() == team.name ? 1 : 0;
         if (named > 1) {
             m_saveRefusal = team.where + QStringLiteral("：“") + team.name +
                             QStringLiteral("”代表队已存在！") + unsaved;
