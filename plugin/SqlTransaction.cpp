@@ -27,7 +27,6 @@ bool runOnce(const QStringList &statements, const TransactionCheck &check, int &
         if (outcome != CheckOutcome::Pass) {
             refused = outcome == CheckOutcome::Refuse;
             errorNo = refused ? 0 : lastServerError();
-            failedAtStart = false;
             return false; // the transaction rolls back as it goes
         }
     }

@@ -5,7 +5,6 @@
 #include "SqlTransaction.h"
 
 #include <QHash>
-#include <QSet>
 #include <QStringList>
 
 class QGroupBox;
