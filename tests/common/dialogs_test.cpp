@@ -100,8 +100,10 @@ protected:
     std::optional<Qt::TextFormat> labelFormat; // how the box's label reads its text
     std::optional<QString> labelText;
     std::optional<QMessageBox::StandardButtons> buttons;
-    QAbstractButton *defaultButton = nullptr;
-    QAbstractButton *okButton = nullptr;
+    // Read while the box is shown: its buttons die with it.
+    std::optional<QString> defaultButtonText;
+    bool defaultIsOk = false;
+    bool hasOk = false;
 
 private:
     void poll(std::function<void(QMessageBox *)> act, int triesLeft)
@@ -120,8 +122,11 @@ private:
             labelText = label->text();
         }
         buttons = box->standardButtons();
-        defaultButton = box->defaultButton();
-        okButton = box->button(QMessageBox::Ok);
+        QPushButton *defaultButton = box->defaultButton();
+        if (defaultButton)
+            defaultButtonText = defaultButton->text();
+        hasOk = box->button(QMessageBox::Ok) != nullptr;
+        defaultIsOk = hasOk && defaultButton == box->button(QMessageBox::Ok);
         act(box);
     }
 };
@@ -160,8 +165,8 @@ TEST_P(RealQuestionTest, OkIsTheDefaultAndEverythingElseCancels)
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(text, deleteQuestion);
     EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    ASSERT_NE(okButton, nullptr);
-    EXPECT_EQ(defaultButton, okButton);
+    EXPECT_TRUE(hasOk);
+    EXPECT_TRUE(defaultIsOk);
 }
 
 void press(QMessageBox *box, int key)
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"escape", [](QMessageBox *b) { press(b, Qt::Key_Escape); }, false},
         KeyCase{"close_box", [](QMessageBox *b) { b->close(); }, false},
         KeyCase{"enter_takes_the_default",
-                [](QMessageBox *b) { b->defaultButton()->animateClick(); }, true}),
+                [](QMessageBox *b) { press(b, Qt::Key_Return); }, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A box with buttons of its own texts: shown in the order given, the default and escape buttons
@@ -260,8 +265,7 @@ TEST_P(RealLabelledTest, ButtonsKeepTheirOrderAndEveryExitMaps)
     EXPECT_EQ(text, QStringLiteral("请选择要打印的报表："));
     EXPECT_EQ(order, QStringList({QStringLiteral("表一"), QStringLiteral("表二"),
                                   QStringLiteral("表三"), QStringLiteral("表四")}));
-    ASSERT_NE(defaultButton, nullptr);
-    EXPECT_EQ(defaultButton->text(), QStringLiteral("表三"));
+    EXPECT_EQ(defaultButtonText, QStringLiteral("表三"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                      QMessageBox::Cancel},
         LabelledCase{"close_box", [](QMessageBox *b) { b->close(); }, QMessageBox::Cancel},
         LabelledCase{"enter_takes_the_default",
-                     [](QMessageBox *b) { b->defaultButton()->animateClick(); }, QMessageBox::Ok}),
+                     [](QMessageBox *b) { press(b, Qt::Key_Return); }, QMessageBox::Ok}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
