@@ -15,7 +15,6 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "pluginservices.h"
-#include "sqlquote.h"
 #include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -310,9 +309,9 @@ void StaffregForm::insertStatement_data()
                                                          QVariant(), QVariant(),
                                                          QVariant(), QVariant()}
                                          << QStringLiteral("'','张三',0,0,'','','',0)");
-    // The name goes through the one quoting helper (its escaping follows the server); that
-    // it is stored exactly is checked by the save cases.
-    QTest::newRow("quote and backslash through the quoting helper")
+    // The quote doubled and the backslash escaped, as the server's default sql_mode reads
+    // them; that the name is stored exactly is checked by the save cases.
+    QTest::newRow("quote and backslash escaped")
         << QVariantList{QStringLiteral("领队"),
                         QStringLiteral("O'Brien \\ 张"),
                         1,
@@ -321,8 +320,7 @@ void StaffregForm::insertStatement_data()
                         QVariant(),
                         QVariant(),
                         0}
-        << QStringLiteral("'领队',") + kvl::sql::quote(QStringLiteral("O'Brien \\ 张")) +
-               QStringLiteral(",1,0,'','','',0)");
+        << QStringLiteral("'领队','O''Brien \\\\ 张',1,0,'','','',0)");
 }
 
 void StaffregForm::insertStatement()

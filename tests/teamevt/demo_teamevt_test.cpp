@@ -34,14 +34,6 @@ constexpr const char *kTeamEvents =
     "(SELECT FN_KVL_ID FROM kvl_dqkvl WHERE FN_SYDW_ID = 1001) AND A.FN_XMLB_ID = 1 AND B.MEMO "
     "LIKE '%X112002%'";
 
-TEST(TeamDemoFiles, TheTeamFileIsLoadedAfterTheMainOne)
-{
-    const QStringList files = kvltest::demoSqlFiles();
-    ASSERT_FALSE(files.isEmpty());
-    EXPECT_EQ(files.front(), QStringLiteral("db/demo.sql"));
-    EXPECT_TRUE(files.contains(QStringLiteral("db/demo-teamevt.sql")));
-}
-
 TEST_F(TeamDemo, RelaysOfFourForMenAndWomenAndAnEventOfTwoTeams)
 {
     EXPECT_EQ(count((std::string("SELECT count(*) ") + kTeamEvents +

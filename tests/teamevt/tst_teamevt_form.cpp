@@ -792,10 +792,18 @@ void TeamevtForm::memberMovesUnderTheTeamSize()
         QCOMPARE(warnings(), QStringList{singleMessage});
         QCOMPARE(m_form->ClientDataSet4->recordCount(), free);
     }
-    // One member leaves and is free again; then all leave.
+    // One member leaves and is free again; a single join takes the place back (with no size
+    // limit too, where the team already holds members); then all leave.
     m_form->sc_Button->click();
     QCOMPARE(m_form->ClientDataSet5->recordCount(), afterAll - 1);
     QCOMPARE(m_form->ClientDataSet4->recordCount(), free + 1);
+    const qsizetype shownBefore = warnings().size();
+    m_form->tj_Button->click();
+    QCOMPARE(warnings().mid(shownBefore), QStringList());
+    QCOMPARE(m_form->ClientDataSet5->recordCount(), afterAll);
+    QCOMPARE(m_form->ClientDataSet4->recordCount(), free);
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
+             qint64(afterAll));
     m_form->qbsc_Button->click();
     QCOMPARE(m_form->ClientDataSet5->recordCount(), 0);
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),

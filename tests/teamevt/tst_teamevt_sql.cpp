@@ -9,7 +9,6 @@
 #include "dataset.h"
 #include "fixture.h"
 #include "pluginservices.h"
-#include "sqlquote.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
@@ -126,9 +125,9 @@ void TeamSql::statementTexts_data()
                return GetTeamListSql(2, {QStringLiteral("77"), QStringLiteral("O'B\\"),
                                          QStringLiteral("101"), QStringLiteral("3001")});
            })
-        << "UPDATE kvl_ydybsxmb SET FN_TTID = 77,FC_TTBH = " + kvl::sql::quote("O'B\\") +
-               " WHERE FN_KVL_ID = 8101 AND FN_XMLB_ID = 1 AND FN_YDY_ID2 = 101 AND FN_CSXM_DM = "
-               "3001";
+        // The quote is doubled and the backslash escaped, so the number stays one literal.
+        << "UPDATE kvl_ydybsxmb SET FN_TTID = 77,FC_TTBH = 'O''B\\\\' WHERE FN_KVL_ID = 8101 "
+           "AND FN_XMLB_ID = 1 AND FN_YDY_ID2 = 101 AND FN_CSXM_DM = 3001";
     QTest::newRow("kind 0") << Builder([] { return GetTeamSql(0, QStringLiteral("1")); }) << "";
     QTest::newRow("kind 5") << Builder([] { return GetTeamSql(5, QStringLiteral("1")); }) << "";
     QTest::newRow("list kind 3") << Builder([four] { return GetTeamListSql(3, four); }) << "";
