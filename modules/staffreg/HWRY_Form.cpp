@@ -1,5 +1,6 @@
 #include "HWRY_Form.h"
 
+#include "ColumnLengths.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "FormParts.h"
@@ -98,6 +99,7 @@ void THWRY_FM::buildGrid()
     hwry_YB_Column = addColumn("hwry_YB_Column", QStringLiteral("邮编"), "FN_YB", 80);
     hwry_YB_Column->setEditor(kvl::GridColumn::Editor::Mask);
     hwry_YB_Column->setMask(QStringLiteral("\\d+"));
+    limitToColumns(hwry_TableView, QStringLiteral("kvl_hwryb"));
 }
 
 void THWRY_FM::FormCreate()
@@ -128,6 +130,13 @@ void THWRY_FM::FormShow()
 void THWRY_FM::hw_yl_cxButtonClick()
 {
     // Offered in every event category; without the library it does nothing.
+    if (!m_report.bound())
+        return;
+    // The report reads the database: unsaved rows are offered for saving first, as on leaving.
+    // A save that failed prints nothing, and the form keeps all it holds.
+    hwry_TableView->commitPendingEdit();
+    if (!SaveIfChanged(true))
+        return;
     m_report.doReport(ReportStaffList);
 }
 
