@@ -837,7 +837,8 @@ void StaffregForm::previewOffersToSaveFirst()
         QCOMPARE(ds->field(QStringLiteral("gridmark")).asInteger(), 1);
     } else {
         QCOMPARE(m_dialogs->texts().size(), 1);
-        QVERIFY(!m_form->if_data_change);
+        // Declined, the edit is still offered on leaving; saved, nothing is left to offer.
+        QCOMPARE(m_form->if_data_change, !saved);
     }
 }
 
