@@ -1,6 +1,7 @@
 // Adding, numbering, editing, deleting and saving athletes.
 
 #include "AthleteSql.h"
+#include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
 #include "SqlTransaction.h"
@@ -75,12 +76,10 @@ bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
             m_numberLookupFailed = true;
             return false;
         }
-        Temp_DataSet->setFields({});
-        G_UniDataIF->GetDATA(
-            u16(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID = ") + kvl::sql::number(*n))),
-            Temp_DataSet);
         // A lookup that failed must not read as a free number.
-        if (Temp_DataSet->fieldCount() == 0) {
+        if (!kvl::plugin::readDataSet(
+                athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID = ") + kvl::sql::number(*n)),
+                *Temp_DataSet)) {
             S_SQL = QStringLiteral("比赛号查询失败，请重试。");
             m_numberLookupFailed = true;
             return false;
@@ -113,13 +112,11 @@ bool Tathreg_FM::findFreeNumber(QString &number)
     }
     const int width = athreg::AthleteNoWidth();
     // One query over the whole range, compared as numbers like the number check does.
-    Temp_DataSet->setFields({});
-    G_UniDataIF->GetDATA(
-        u16(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID BETWEEN ") +
-                                         kvl::sql::number(qint64(I_BHB)) + QStringLiteral(" AND ") +
-                                         kvl::sql::number(qint64(I_BHE)))),
-        Temp_DataSet);
-    if (Temp_DataSet->fieldCount() == 0) {
+    if (!kvl::plugin::readDataSet(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID BETWEEN ") +
+                                                               kvl::sql::number(qint64(I_BHB)) +
+                                                               QStringLiteral(" AND ") +
+                                                               kvl::sql::number(qint64(I_BHE))),
+                                  *Temp_DataSet)) {
         warn(QStringLiteral("比赛号查询失败，请重试。"));
         return false;
     }
@@ -162,14 +159,23 @@ void Tathreg_FM::ydy_tj_ButtonClick()
     AppendAthleteRow(ChDataSet1, number, id);
     m_busy = false;
     If_bc_ydy = true;
+    showCount();
     ydy_qk_ViewFocusedRecordChanged();
     update();
+}
+
+QString Tathreg_FM::storedNumber(const QString &typed)
+{
+    // Padded as the save writes it, so the row, the check and the registrations all hold the
+    // number the database will hold.
+    const QString number = typed.trimmed();
+    return number.isEmpty() ? number : athreg::PadAthleteNo(number);
 }
 
 bool Tathreg_FM::ydy_bh_ColumnPropertiesValidate(const QString &typed)
 {
     const QString old = ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
-    const QString entered = typed.trimmed();
+    const QString entered = storedNumber(typed);
     If_nr_ch = false;
     if (old == entered)
         return true;
@@ -258,9 +264,9 @@ bool Tathreg_FM::zch_DBTEPropertiesValidate(const QString &entered)
                       QStringLiteral("FC_YDY_ZCM"));
     if (!changed || !If_cz_zch)
         return changed;
-    Temp_DataSet->setFields({});
-    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(6, entered.trimmed())), Temp_DataSet);
-    if (Temp_DataSet->fieldCount() == 0 || Temp_DataSet->recordCount() == 0)
+    if (!kvl::plugin::readDataSetOrWarn(athreg::GetAthleteSql(6, entered.trimmed()), *Temp_DataSet,
+                                        QStringLiteral("注册号")) ||
+        Temp_DataSet->recordCount() == 0)
         return changed;
     Temp_DataSet->first();
     if (ClientDataSet1->state() == kvl::DataSet::State::Browse)
@@ -315,6 +321,7 @@ void Tathreg_FM::ydy_sc_ButtonClick()
     if (ChDataSet1->locate(QStringLiteral("FN_ID"), id))
         ChDataSet1->deleteRecord();
     m_busy = false;
+    showCount();
     ydy_qk_ViewFocusedRecordChanged();
 }
 
@@ -407,8 +414,10 @@ bool Tathreg_FM::SaveAthleteRows()
         ChDataSet1->copyFrom(*ds);
     }
     m_busy = false;
-    if (saved && !dropped.isEmpty())
+    if (saved && !dropped.isEmpty()) {
+        showCount();
         ydy_qk_ViewFocusedRecordChanged();
+    }
     return saved;
 }
 

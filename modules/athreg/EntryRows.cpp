@@ -2,6 +2,7 @@
 // editing, deleting and saving.
 
 #include "AthleteSql.h"
+#include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
 #include "SqlTransaction.h"
@@ -115,9 +116,7 @@ bool Tathreg_FM::isIndividual(int eventCode) const
 
 std::optional<int> Tathreg_FM::countOf(const QString &sql)
 {
-    Temp_DataSet->setFields({});
-    G_UniDataIF->GetDATA(u16(sql), Temp_DataSet);
-    if (Temp_DataSet->fieldCount() == 0)
+    if (!kvl::plugin::readDataSet(sql, *Temp_DataSet))
         return std::nullopt;
     if (Temp_DataSet->recordCount() == 0)
         return 0;
@@ -333,16 +332,31 @@ void Tathreg_FM::yxm_sc_ButtonClick()
         return;
     }
     const QString name = ClientDataSet2->field(Name).asString();
+    const qint64 id = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+    const QString deleteRow = fromServiceText(
+        G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
+    if (name.trimmed().isEmpty()) {
+        // A row whose event was never chosen holds nothing to check: it just goes, from the
+        // database too should it be stored.
+        if (!m_newEntries.contains(id) && !kvl::plugin::runInTransaction({deleteRow})) {
+            warn(QStringLiteral("删除失败，报名记录未删除。"));
+            return;
+        }
+        m_newEntries.remove(id);
+        ClientDataSet2->deleteRecord();
+        if (ChDataSet2->locate(QStringLiteral("FN_ID"), id))
+            ChDataSet2->deleteRecord();
+        ydy_xm_Grid->setFocus();
+        return;
+    }
     if (!findEvent(ChDataSet4, name)) {
         ydy_xm_Grid->setFocus();
         return;
     }
     const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
     const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
-    const qint64 id = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
     const QString range = kind == 1 ? codeRange(code) : QString();
-    QStringList sql{fromServiceText(
-        G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))))};
+    QStringList sql{deleteRow};
     if (!range.isEmpty())
         sql << athreg::GetAthleteSql(8, QString::number(I_YDYID), range);
     if (!kvl::plugin::runInTransaction(sql)) {

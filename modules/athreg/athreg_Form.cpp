@@ -1,6 +1,8 @@
 #include "athreg_Form.h"
 
 #include "AthleteSql.h"
+#include "ColumnLengths.h"
+#include "DataRead.h"
 #include "F_Common.h"
 #include "FormParts.h"
 #include "PluginFrame.h"
@@ -173,6 +175,7 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     maskColumn(bh, QStringLiteral("\\d+"));
     bh->setAlignment(Qt::AlignCenter);
     bh->setValidator([this](const QVariant &, QVariant &entered) {
+        entered = storedNumber(entered.toString());
         return ydy_bh_ColumnPropertiesValidate(entered.toString());
     });
     connect(bh, &kvl::GridColumn::editValueChanged, this,
@@ -201,6 +204,7 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
         if (!m_busy)
             ydy_qk_ViewFocusedRecordChanged();
     });
+    limitToColumns(ydy_qk_View, QStringLiteral("kvl_ydyb"));
     h->addWidget(ydy_qk_Grid, 1);
 
     ydyxx_ASGrid = new kvl::CellPanel(QStringLiteral("ydyxx_ASGrid"), 6, 5, area);
@@ -209,6 +213,7 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
         e->bind(DataSource1, QLatin1String(field));
         e->setHelpKeyword(QLatin1String(field));
         e->setAlignment(Qt::AlignCenter);
+        limitToColumn(e, QStringLiteral("kvl_ydyb"), QLatin1String(field));
         if (!mask.isEmpty())
             e->setMask(mask);
         connect(e, &kvl::DbTextEdit::entered, this, &Tathreg_FM::Object_Enter);
@@ -231,6 +236,12 @@ void Tathreg_FM::buildAthleteArea(QWidget *area)
     tz_DBMTE = text("tz_DBMTE", "FN_YDY_TZ", QStringLiteral("\\d{2,3}(\\.\\d{1,2})?"));
     sg_DBMTE = text("sg_DBMTE", "FN_YDY_SG", QStringLiteral("[0-2](\\.\\d{1,2})?"));
     gul_DBMTE = text("gul_DBMTE", "FN_YDY_GL", QStringLiteral("\\d{1,3}"));
+    // A number the field cannot hold is refused with its unit and an example, never cut.
+    tz_DBMTE->setMaskRefusal(QStringLiteral(
+        "不是正确的体重，请以公斤为单位输入两到三位数（可带两位小数），例如 65 或 65.5。"));
+    sg_DBMTE->setMaskRefusal(
+        QStringLiteral("不是正确的身高，请以米为单位输入（0 到 2.99，可带两位小数），例如 1.78。"));
+    gul_DBMTE->setMaskRefusal(QStringLiteral("不是正确的骨龄，请输入一到三位整数，例如 15。"));
     xydw_DBTE = text("xydw_DBTE", "FC_YDY_XYDW");
     bz_DBTE = text("bz_DBTE", "FC_YDY_BZ");
     csrq_DBTE = new kvl::DbDateEdit(QStringLiteral("csrq_DBTE"), ydyxx_ASGrid);
@@ -316,6 +327,7 @@ void Tathreg_FM::buildEntryArea(QWidget *area)
             return XMNR_ColumnPropertiesValidate(field, entered);
         });
     }
+    limitToColumns(ydy_xm_View, QStringLiteral("kvl_ydybsxmb"));
     v->addWidget(ydy_xm_Grid, 1);
 }
 
@@ -355,12 +367,13 @@ void Tathreg_FM::FormShow()
         closeList(ds);
     ydy_jb_ComboBox->clearChoice();
     ydy_xb_ComboBox->clearChoice();
-    G_UniDataIF->GetDATA(
-        G_ComIF->GetSXsql1(31, u16(QStringLiteral("*")), u16(QStringLiteral("kvl_csjbb"))),
-        ClientDataSet3);
-    G_UniDataIF->GetDATA(
-        G_ComIF->GetSXsql1(31, u16(QStringLiteral("*")), u16(QStringLiteral("KVL_CSBSXMB"))),
-        ClientDataSet5);
+    // Every list comes through the failed-read warning: an empty list is never a failed one.
+    readDataSetOrWarn(fromServiceText(G_ComIF->GetSXsql1(31, u16(QStringLiteral("*")),
+                                                         u16(QStringLiteral("kvl_csjbb")))),
+                      *ClientDataSet3, QStringLiteral("级别"));
+    readDataSetOrWarn(fromServiceText(G_ComIF->GetSXsql1(31, u16(QStringLiteral("*")),
+                                                         u16(QStringLiteral("KVL_CSBSXMB")))),
+                      *ClientDataSet5, QStringLiteral("比赛项目"));
     ydy_jb_ComboBox->clearChoice();
     xm_ComboBox->hide();
     cz_TextEdit->show();
@@ -436,6 +449,12 @@ void Tathreg_FM::layoutDetailPanel()
         p->addWidget(xydw_DBTE, 3, 3, 1, 3);
         p->addLabel(QStringLiteral("b_L10"), QStringLiteral("备注"), 4, 0);
         p->addWidget(bz_DBTE, 4, 1, 1, 5);
+        // Tab goes through the panel as it reads, row by row; the date editor, made last,
+        // would otherwise come after the remark.
+        QWidget *order[] = {zch_DBTE, wwxm_DBTE, zjh_DBTE,   csrq_DBTE, tz_DBMTE,
+                            sg_DBMTE, gul_DBMTE, qrf_CheckB, xydw_DBTE, bz_DBTE};
+        for (std::size_t i = 1; i < std::size(order); ++i)
+            QWidget::setTabOrder(order[i - 1], order[i]);
     }
     // Where the meet confirms no athletes, the box and its label both stay away: a label
     // over an empty cell would ask for something that cannot be given.
@@ -544,10 +563,14 @@ void Tathreg_FM::ydy_qd_ButtonClick()
         I_XBH = 0;
         tag = QStringLiteral("[S1]");
     }
-    closeList(ChDataSet4);
-    closeList(ClientDataSet4);
-    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(1, tag)), ChDataSet4);
-    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(2, tag)), ClientDataSet4);
+    // Without the events no registration can be checked: the lists stay away.
+    if (!readDataSetOrWarn(athreg::GetAthleteSql(1, tag), *ChDataSet4,
+                           QStringLiteral("比赛项目")) ||
+        !readDataSetOrWarn(athreg::GetAthleteSql(2, tag), *ClientDataSet4,
+                           QStringLiteral("比赛项目"))) {
+        rs_Label->hide();
+        return;
+    }
     if (I_DWID <= 0 || I_JBID <= 0) {
         warn(QStringLiteral("请选择单位和级别！"));
         rs_Label->hide();
@@ -561,15 +584,19 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(1, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
-    G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
+    const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
-    if (ClientDataSet1->recordCount() > 0) {
-        rs_Label->setText(QStringLiteral("总共") + QString::number(ClientDataSet1->recordCount()) +
-                          QStringLiteral("人"));
-        rs_Label->show();
-    } else {
+    if (!read) {
         rs_Label->hide();
-        G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(3, QStringLiteral("0"))), ClientDataSet2);
+        return;
+    }
+    showCount();
+    if (ClientDataSet1->recordCount() == 0) {
+        if (!readDataSetOrWarn(athreg::GetAthleteSql(3, QStringLiteral("0")), *ClientDataSet2,
+                               QStringLiteral("参赛项目"))) {
+            closeList(ClientDataSet1);
+            return;
+        }
         ChDataSet2->copyFrom(*ClientDataSet2);
     }
     ChDataSet1->copyFrom(*ClientDataSet1);
@@ -642,8 +669,9 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
         return;
     EnableEditing(false);
-    closeList(ClientDataSet4);
-    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(2, {})), ClientDataSet4);
+    if (!readDataSetOrWarn(athreg::GetAthleteSql(2, {}), *ClientDataSet4,
+                           QStringLiteral("比赛项目")))
+        return;
     const QString level = ydy_jb_ComboBox->currentText().trimmed();
     if (level.isEmpty() || ClientDataSet3->fieldCount() == 0 ||
         !ClientDataSet3->locate(QStringLiteral("FC_CSJB_NAME"), level))
@@ -657,8 +685,12 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(2, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
-    G_UniDataIF->GetDATA(u16(S_SQL), ClientDataSet1);
+    const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (!read) {
+        rs_Label->hide();
+        return;
+    }
     if (ClientDataSet1->recordCount() == 0) {
         closeList(ClientDataSet1);
         warn(QStringLiteral("没找到！"));
@@ -667,9 +699,7 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     }
     for (const char *c : {"ydy_jb_Column", "ydy_dw_Column", "ydy_xb_Column"})
         ydy_qk_View->addGrouping(ydy_qk_View->column(QLatin1String(c)));
-    rs_Label->setText(QStringLiteral("总共") + QString::number(ClientDataSet1->recordCount()) +
-                      QStringLiteral("人"));
-    rs_Label->show();
+    showCount();
     SetEditState(2, true);
     m_state = ListState::SearchResult;
     // The checks would use the event list of an earlier "确定": registrations are read-only.
@@ -691,11 +721,19 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     I_YDYID = target;
     I_RCID = target;
     m_busy = true;
-    closeList(ClientDataSet2);
     m_newEntries.clear();
-    G_UniDataIF->GetDATA(u16(athreg::GetAthleteSql(3, QString::number(I_YDYID))), ClientDataSet2);
+    // A failed read leaves the list without columns, so the next visit reads it again.
+    readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
+                      QStringLiteral("参赛项目"));
     ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = false;
+}
+
+void Tathreg_FM::showCount()
+{
+    const int n = ClientDataSet1->fieldCount() > 0 ? ClientDataSet1->recordCount() : 0;
+    rs_Label->setText(QStringLiteral("总共") + QString::number(n) + QStringLiteral("人"));
+    rs_Label->setVisible(n > 0);
 }
 
 void Tathreg_FM::FillSqlParams(int kind)

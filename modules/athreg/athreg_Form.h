@@ -56,6 +56,8 @@ public:
     bool Object_Validate(const QString &field, const QString &entered);
     bool zch_DBTEPropertiesValidate(const QString &entered);
     bool CheckAthleteNo(const QString &number, qint64 id);
+    // A typed athlete number as it is stored: padded to the configured width.
+    static QString storedNumber(const QString &typed);
     // kind 1 athletes, 2 registrations; ask 1 asks first. True when nothing was lost: the
     // changes were written, declined or absent.
     bool SaveIfChanged(int kind, int ask, bool &flag);
@@ -110,6 +112,8 @@ private:
     void SetEditState(int kind, bool on);
     void FillSqlParams(int kind);
     QString searchCondition() const;
+    // "总共N人" for the athlete list as it stands; hidden while it is empty.
+    void showCount();
 
     void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
     bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);

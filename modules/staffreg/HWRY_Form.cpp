@@ -1,5 +1,6 @@
 #include "HWRY_Form.h"
 
+#include "ColumnLengths.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "FormParts.h"
@@ -24,6 +25,19 @@
 
 using kvl::u16;
 using namespace kvl::plugin;
+
+namespace {
+
+bool hasMarkedRow(const kvl::DataSet &ds)
+{
+    const int mark = ds.fieldIndex(QStringLiteral("gridmark"));
+    for (int i = 0; mark >= 0 && i < ds.recordCount(); ++i)
+        if (ds.visibleValue(i, mark).toInt() == 1)
+            return true;
+    return false;
+}
+
+} // namespace
 
 THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
 {
@@ -98,6 +112,7 @@ void THWRY_FM::buildGrid()
     hwry_YB_Column = addColumn("hwry_YB_Column", QStringLiteral("邮编"), "FN_YB", 80);
     hwry_YB_Column->setEditor(kvl::GridColumn::Editor::Mask);
     hwry_YB_Column->setMask(QStringLiteral("\\d+"));
+    limitToColumns(hwry_TableView, QStringLiteral("kvl_hwryb"));
 }
 
 void THWRY_FM::FormCreate()
@@ -128,6 +143,16 @@ void THWRY_FM::FormShow()
 void THWRY_FM::hw_yl_cxButtonClick()
 {
     // Offered in every event category; without the library it does nothing.
+    if (!m_report.bound())
+        return;
+    // The report reads the database: unsaved rows are offered for saving first, as on leaving.
+    // A save that failed prints nothing, and the form keeps all it holds.
+    hwry_TableView->commitPendingEdit();
+    if (!SaveIfChanged(true))
+        return;
+    // Declined, the edits stay unsaved: leaving offers them again rather than dropping them.
+    if (hasMarkedRow(*CS_tDataSet))
+        if_data_change = true;
     m_report.doReport(ReportStaffList);
 }
 

@@ -67,7 +67,7 @@ void Tteamevt_FM::ttxm_tj_ButtonClick()
     const bool levels = I_JBZT > 0;
     if ((levels && ttc_jb_ComboBox->currentText().isEmpty()) ||
         ttc_xb_CB->currentText().isEmpty() || ttc_xm_CB->currentText().isEmpty() ||
-        ttc_mc_TE->text().isEmpty()) {
+        ttc_mc_TE->text().trimmed().isEmpty()) { // a name of blanks names no team
         warn(QStringLiteral("各编辑框内容不能为空！"));
         return;
     }

@@ -1,5 +1,6 @@
 #include "teamevt_Form.h"
 
+#include "ColumnLengths.h"
 #include "DataRead.h"
 #include "DictSetting.h"
 #include "F_Common.h"
@@ -106,6 +107,7 @@ void Tteamevt_FM::buildTopBar()
     ttc_mc_TE = new QLineEdit(bar);
     ttc_mc_TE->setObjectName(QStringLiteral("ttc_mc_TE"));
     ttc_mc_TE->setMinimumWidth(160);
+    limitToColumn(ttc_mc_TE, QStringLiteral("kvl_ttxmb"), QStringLiteral("FC_DBD_MC"));
     cxLabel3 = namedLabel(bar, "cxLabel3", QStringLiteral("性别"));
     ttc_xb_CB = new kvl::ChoiceComboBox(QStringLiteral("ttc_xb_CB"), false, bar);
     ttc_xb_CB->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -172,6 +174,7 @@ void Tteamevt_FM::buildTeamGrid(QWidget *area)
             return tt_ColumnPropertiesValidate(field, entered);
         });
     }
+    limitToColumns(ttxm_View, QStringLiteral("kvl_ttxmb"));
     connect(ttxm_View, &kvl::GridView::focusedRecordChanged, this, [this] {
         if (!m_busy)
             ttxm_ViewFocusedRecordChanged();

@@ -1,10 +1,12 @@
 #include "dbtextedit.h"
 
+#include "dialogs.h"
 #include "fieldlink.h"
 #include "gridmodel.h"
 #include "guardedcall.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace kvl {
 
@@ -34,7 +36,19 @@ QString DbTextEdit::fieldName() const
 void DbTextEdit::setMask(const QString &mask)
 {
     m_mask = EditMask(mask);
-    setValidator(mask.isEmpty() ? nullptr : new EditMaskValidator(m_mask, this));
+    applyMask();
+}
+
+void DbTextEdit::setMaskRefusal(const QString &refusal)
+{
+    m_refusal = refusal;
+    applyMask();
+}
+
+void DbTextEdit::applyMask()
+{
+    const bool guardTyping = !m_mask.isEmpty() && m_refusal.isEmpty();
+    setValidator(guardTyping ? new EditMaskValidator(m_mask, this) : nullptr);
 }
 
 QString DbTextEdit::helpKeyword() const
@@ -59,7 +73,21 @@ bool DbTextEdit::commit()
     if (!m_link->hasRow() || text() == m_shown)
         return true;
     if (!m_mask.accepts(text()) && !text().isEmpty()) {
-        reload(); // an unfinished masked text never reaches the row
+        if (m_refusal.isEmpty()) {
+            reload(); // an unfinished masked text never reaches the row
+            return false;
+        }
+        // Refused out loud; the text stays for the user to mend.
+        const QPointer<DbTextEdit> self(this); // the box's event loop may take the form away
+        m_refusing = true;
+        Dialogs::instance().message(QStringLiteral("提示"),
+                                    QStringLiteral("“") + text().trimmed() + QStringLiteral("”") +
+                                        m_refusal,
+                                    Dialogs::Icon::Warning);
+        if (!self)
+            return false;
+        m_refusing = false;
+        selectAll();
         return false;
     }
     if (!m_link->write(text()))
@@ -76,7 +104,8 @@ void DbTextEdit::focusInEvent(QFocusEvent *event)
 
 void DbTextEdit::focusOutEvent(QFocusEvent *event)
 {
-    commit();
+    if (!m_refusing)
+        commit();
     QLineEdit::focusOutEvent(event);
 }
 

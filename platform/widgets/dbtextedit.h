@@ -12,7 +12,8 @@ class FieldLink;
 
 // A text box bound to one field of a data source's current row, with an optional input mask.
 // The entered text is written when the user presses Enter or leaves the box, after the validate
-// hook accepted it; a text the mask does not accept is refused and the stored value shown again.
+// hook accepted it; a text the mask does not accept is refused and the stored value shown again,
+// or, with a refusal text, refused with a message and kept for correction.
 class DbTextEdit : public QLineEdit
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
 
     void setMask(const QString &mask);
     EditMask mask() const { return m_mask; }
+    // A text the mask does not accept is refused in the warning box as "“<text>”" followed by
+    // `refusal`, and stays for correction. Typing is then not held back by the mask, so no
+    // typed character is dropped unseen (a number editor shows what was typed, not a part).
+    void setMaskRefusal(const QString &refusal);
     // The field this editor stands for, as the forms' shared handlers read it.
     void setHelpKeyword(const QString &keyword) { m_helpKeyword = keyword; }
     QString helpKeyword() const;
@@ -43,11 +48,14 @@ protected:
 
 private:
     void reload();
+    void applyMask();
 
     FieldLink *m_link;
     EditMask m_mask;
     QString m_helpKeyword;
     QString m_shown; // the text last read from the row
+    QString m_refusal;
+    bool m_refusing = false; // the refusal message is up: leaving for it is no second refusal
 };
 
 } // namespace kvl

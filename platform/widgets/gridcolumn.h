@@ -66,6 +66,10 @@ public:
     QString mask() const { return m_mask; }
     void setMask(const QString &mask);
 
+    // Text, Mask and typed drop-down editors: the most characters they take, 0 for no limit.
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int length) { m_maxLength = length; }
+
     // Editor::CheckBox: the stored values; 1 and 0 unless set.
     QVariant checkedValue() const { return m_checked; }
     QVariant uncheckedValue() const { return m_unchecked; }
@@ -119,6 +123,7 @@ private:
     bool m_readOnly = false;
     int m_band = -1;
     QString m_mask;
+    int m_maxLength = 0;
     QVariant m_checked = 1;
     QVariant m_unchecked = 0;
     QStringList m_items;

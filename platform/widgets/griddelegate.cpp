@@ -112,6 +112,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         line->setAlignment(column->alignment());
         if (!column->mask().isEmpty())
             line->setValidator(new EditMaskValidator(EditMask(column->mask()), line));
+        if (column->maxLength() > 0)
+            line->setMaxLength(column->maxLength());
         editor = line;
         break;
     }
@@ -139,6 +141,8 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             combo->setEditable(column->lookupAcceptsTyping());
         }
         combo->setInsertPolicy(QComboBox::NoInsert);
+        if (combo->lineEdit() && column->maxLength() > 0)
+            combo->lineEdit()->setMaxLength(column->maxLength());
         QPointer<GridColumn> col = column;
         combo->onCloseUp = [col] {
             if (col)

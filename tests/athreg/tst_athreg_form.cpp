@@ -154,6 +154,15 @@ private Q_SLOTS:
     void failedQueriesRefuse();
     void lostConnectionAddsNothing_data();
     void lostConnectionAddsNothing();
+    void failedReadsWarn_data();
+    void failedReadsWarn();
+    void countFollowsAddAndDelete();
+    void typedNumberShowsAsStored();
+    void tabGoesThroughTheBirthDate();
+    void numberEditorsRefuseWhatTheFieldCannotHold_data();
+    void numberEditorsRefuseWhatTheFieldCannotHold();
+    void textEditorsTakeTheirColumnsLength_data();
+    void textEditorsTakeTheirColumnsLength();
 
 private:
     void confirm(const QString &level = QStringLiteral("甲组"),
@@ -752,9 +761,12 @@ void AthregForm::allRoundWithoutSubEventsIsRefused()
     // A new row without event is not stored, and deleting it does nothing.
     m_form->yxm_bc_Button->click();
     QCOMPARE(count(QStringLiteral("1 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    // Deleting it takes the row away; nothing was stored, nothing is deleted in the database.
     m_dialogs->answers = {QMessageBox::Ok};
     m_form->yxm_sc_Button->click();
-    QCOMPARE(m_form->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(m_form->ClientDataSet2->recordCount(), 0);
+    QCOMPARE(m_form->ChDataSet2->recordCount(), 0);
+    QCOMPARE(count(QStringLiteral("1 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
 }
 
 void AthregForm::entrySaveKeepsTheTeamLink()
@@ -924,6 +936,13 @@ static void typeInto(QWidget *w, const QString &text)
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
+}
+
+// Enter in an editor; a cell editor commits from the event loop, after the key.
+static void pressEnter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 void AthregForm::confirmationLabelFollowsTheBox_data()
@@ -1235,6 +1254,280 @@ void AthregForm::lostConnectionAddsNothing()
     QCOMPARE(m_form->ClientDataSet2->recordCount(), 0);
     QCOMPARE(count(QStringLiteral("FN_YDY_DWID = 11")), qint64(1));
     QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+}
+
+void AthregForm::failedReadsWarn_data()
+{
+    QTest::addColumn<QString>("gone"); // "server", or the table made unreadable
+    QTest::addColumn<int>("action");   // 0 "确定", 1 "查找"
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("listed"); // the athlete list is shown all the same
+    const QString events = QStringLiteral("比赛项目查询失败，请重试。");
+    const QString athletes = QStringLiteral("运动员查询失败，请重试。");
+    QTest::newRow("server gone, 确定") << "server" << 0 << events << false;
+    QTest::newRow("server gone, 查找") << "server" << 1 << events << false;
+    QTest::newRow("athletes unreadable, 确定") << "kvl_ydyb" << 0 << athletes << false;
+    QTest::newRow("athletes unreadable, 查找") << "kvl_ydyb" << 1 << athletes << false;
+    QTest::newRow("registrations unreadable")
+        << "kvl_ydybsxmb" << 0 << "参赛项目查询失败，请重试。" << true;
+}
+
+// A list that cannot be read is told as such, once, and never shown as an empty one.
+void AthregForm::failedReadsWarn()
+{
+    QFETCH(QString, gone);
+    QFETCH(int, action);
+    QFETCH(QString, message);
+    QFETCH(bool, listed);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    const auto restore = qScopeGuard([&] {
+        kvltest::PluginServices::reconnect(m_settings);
+        if (gone != QStringLiteral("server"))
+            m_db->exec(QStringLiteral("RENAME TABLE %1_away TO %1").arg(gone));
+    });
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
+    m_form->shown();
+    m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText("甲组"));
+    m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText("男"));
+    if (gone == QStringLiteral("server"))
+        relay.stop();
+    else
+        m_db->exec(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(gone));
+    m_dialogs->clear();
+    (action == 0 ? m_form->ydy_qd_Button : m_form->ydy_cz_Button)->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    QCOMPARE(m_form->listState() != Tathreg_FM::ListState::Idle, listed);
+    QCOMPARE(m_form->ydy_qk_Grid->isEnabled(), listed);
+    QCOMPARE(m_form->rs_Label->isVisibleTo(m_form), listed);
+    if (listed) // the registrations are read again on the next visit
+        QCOMPARE(m_form->ClientDataSet2->fieldCount(), 0);
+}
+
+void AthregForm::countFollowsAddAndDelete()
+{
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    confirm();
+    QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共1人"));
+    m_form->ydy_tj_Button->click();
+    QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共2人"));
+    QVERIFY(m_form->rs_Label->isVisibleTo(m_form));
+    for (const char *left : {"总共1人", ""}) {
+        m_dialogs->answers = {QMessageBox::Ok};
+        m_form->ydy_sc_Button->click();
+        QCOMPARE(m_form->rs_Label->isVisibleTo(m_form), *left != 0);
+        if (*left)
+            QCOMPARE(m_form->rs_Label->text(), QString::fromUtf8(left));
+    }
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+    // An athlete never named leaves the list at the save: the count follows.
+    m_form->ydy_tj_Button->click();
+    QCOMPARE(m_form->rs_Label->text(), QStringLiteral("总共1人"));
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 0);
+    QVERIFY(!m_form->rs_Label->isVisibleTo(m_form));
+}
+
+// Typed into the real cell editor: the row shows at once the number the database holds, and
+// the registrations carry the same one.
+void AthregForm::typedNumberShowsAsStored()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    activatePage();
+    confirm();
+    kvl::GridView *view = m_form->ydy_qk_View;
+    const QModelIndex idx = view->model()->index(
+        0, view->gridModel()->modelColumnOf(view->column(QStringLiteral("ydy_bh_Column"))));
+    view->setCurrentIndex(idx);
+    view->edit(idx);
+    auto *line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("102"));
+    pressEnter(line);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
+             QStringLiteral("0102"));
+    QCOMPARE(view->model()->data(idx).toString(), QStringLiteral("0102"));
+    QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(),
+             QStringLiteral("0102"));
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID = '0102'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0102'")), qint64(1));
+    // The own number typed short is the same number: accepted without a check.
+    view->edit(idx);
+    line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("102"));
+    pressEnter(line);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(view->model()->data(idx).toString(), QStringLiteral("0102"));
+}
+
+void AthregForm::tabGoesThroughTheBirthDate()
+{
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    activatePage();
+    confirm();
+    m_form->zch_DBTE->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_form->zch_DBTE));
+    const QList<QWidget *> expected{m_form->wwxm_DBTE, m_form->zjh_DBTE, m_form->csrq_DBTE,
+                                    m_form->tz_DBMTE,  m_form->sg_DBMTE, m_form->gul_DBMTE,
+                                    m_form->xydw_DBTE, m_form->bz_DBTE};
+    QList<QWidget *> visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, expected);
+}
+
+void AthregForm::numberEditorsRefuseWhatTheFieldCannotHold_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<QString>("stored");  // the condition the saved row meets
+    const QString height =
+        QStringLiteral("不是正确的身高，请以米为单位输入（0 到 2.99，可带两位小数），例如 1.78。");
+    const QString weight = QStringLiteral(
+        "不是正确的体重，请以公斤为单位输入两到三位数（可带两位小数），例如 65 或 65.5。");
+    const QString age = QStringLiteral("不是正确的骨龄，请输入一到三位整数，例如 15。");
+    QTest::newRow("height in centimetres") << "sg_DBMTE"
+                                           << "178" << QStringLiteral("“178”") + height << "";
+    QTest::newRow("height with three decimals")
+        << "sg_DBMTE"
+        << "1.785" << QStringLiteral("“1.785”") + height << "";
+    QTest::newRow("weight of one digit") << "tz_DBMTE"
+                                         << "6" << QStringLiteral("“6”") + weight << "";
+    QTest::newRow("weight with a letter") << "tz_DBMTE"
+                                          << "6a" << QStringLiteral("“6a”") + weight << "";
+    QTest::newRow("bone age of four digits") << "gul_DBMTE"
+                                             << "1234" << QStringLiteral("“1234”") + age << "";
+    QTest::newRow("height in metres") << "sg_DBMTE"
+                                      << "1.78"
+                                      << ""
+                                      << "FN_YDY_SG = 1.78";
+    QTest::newRow("weight with decimals") << "tz_DBMTE"
+                                          << "65.5"
+                                          << ""
+                                          << "FN_YDY_TZ = 65.5";
+    QTest::newRow("bone age") << "gul_DBMTE"
+                              << "15"
+                              << ""
+                              << "FN_YDY_GL = 15";
+}
+
+// Typed key by key: nothing typed is dropped on the way, a value the field cannot hold is
+// refused with its unit and an example and stays for correction, a good one is taken.
+void AthregForm::numberEditorsRefuseWhatTheFieldCannotHold()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    activatePage();
+    confirm();
+    auto *line = m_form->findChild<kvl::DbTextEdit *>(editor);
+    QVERIFY(line);
+    line->setFocus();
+    typeInto(line, typed);
+    QCOMPARE(line->text(), typed);
+    pressEnter(line);
+    if (message.isEmpty()) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+        QVERIFY(m_form->If_bc_ydy);
+        m_form->ydy_bc_Button->click();
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), qint64(1));
+        return;
+    }
+    QCOMPARE(m_dialogs->texts(), QStringList{message});
+    QCOMPARE(line->text(), typed);
+    QVERIFY(line->hasFocus());
+    QVERIFY(m_form->ClientDataSet1->field(line->fieldName()).isNull());
+    QVERIFY(!m_form->If_bc_ydy);
+    // Mended, it is taken on leaving the editor.
+    line->selectAll();
+    QTest::keyClicks(line, editor == QStringLiteral("sg_DBMTE") ? QStringLiteral("1.78")
+                                                                : QStringLiteral("65"));
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCOMPARE(m_dialogs->texts().size(), 1);
+    QVERIFY(!m_form->ClientDataSet1->field(line->fieldName()).isNull());
+    QVERIFY(m_form->If_bc_ydy);
+}
+
+void AthregForm::textEditorsTakeTheirColumnsLength_data()
+{
+    QTest::addColumn<QString>("editor"); // a detail editor, else a column of a grid
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<int>("length");
+    QTest::newRow("remark") << "bz_DBTE"
+                            << "FC_YDY_BZ" << QChar(u'注') << 255;
+    QTest::newRow("registration number") << "zch_DBTE"
+                                         << "FC_YDY_ZCM" << QChar(u'7') << 50;
+    QTest::newRow("foreign name") << "wwxm_DBTE"
+                                  << "FC_YDY_WWXM" << QChar(u'w') << 100;
+    QTest::newRow("identity number") << "zjh_DBTE"
+                                     << "FC_YDY_ZJH" << QChar(u'9') << 30;
+    QTest::newRow("agreement unit") << "xydw_DBTE"
+                                    << "FC_YDY_XYDW" << QChar(u'协') << 100;
+    QTest::newRow("name cell") << "ydy_xm_Column"
+                               << "FC_YDY_XM" << QChar(u'名') << 100;
+    QTest::newRow("registration remark cell") << "ydy_xmbz_Column"
+                                              << "FC_BZ" << QChar(u'备') << 255;
+    QTest::newRow("entry result cell") << "ydy_bmcj_Column"
+                                       << "FC_BMCJ" << QChar(u'1') << 30;
+}
+
+// Typed key by key into the real editors: each takes no more than its column holds, and the
+// save writes what was taken.
+void AthregForm::textEditorsTakeTheirColumnsLength()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, field);
+    QFETCH(QChar, key);
+    QFETCH(int, length);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     entryRow(90, 1, 1001, QStringLiteral("100米")));
+    setSetting(102019, QStringLiteral("0")); // no registry lookup for the typed number
+    m_form->shown();
+    activatePage();
+    confirm();
+    const QString typed(length + 5, key);
+    const bool entry = field == QStringLiteral("FC_BZ") || field == QStringLiteral("FC_BMCJ");
+    kvl::DataSet *ds = entry ? m_form->ClientDataSet2 : m_form->ClientDataSet1;
+    if (auto *box = m_form->findChild<kvl::DbTextEdit *>(editor)) {
+        box->setFocus();
+        typeInto(box, typed);
+        QCOMPARE(box->text(), typed.left(length));
+        pressEnter(box);
+    } else {
+        kvl::GridView *view = entry ? m_form->ydy_xm_View : m_form->ydy_qk_View;
+        const QModelIndex idx =
+            view->model()->index(0, view->gridModel()->modelColumnOf(view->column(editor)));
+        view->setCurrentIndex(idx);
+        view->edit(idx);
+        auto *line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
+        QVERIFY(line);
+        line->selectAll();
+        typeInto(line, typed);
+        QCOMPARE(line->text(), typed.left(length));
+        pressEnter(line);
+    }
+    QCOMPARE(ds->field(field).asString(), typed.left(length));
+    (entry ? m_form->yxm_bc_Button : m_form->ydy_bc_Button)->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(count(QStringLiteral("%1 = '%2'").arg(field, typed.left(length)),
+                   entry ? QStringLiteral("kvl_ydybsxmb") : QStringLiteral("kvl_ydyb")),
+             qint64(1));
 }
 
 QTEST_MAIN(AthregForm)

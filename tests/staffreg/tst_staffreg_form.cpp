@@ -20,7 +20,11 @@
 #include "unistate.h"
 #include "utf16text.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -89,6 +93,22 @@ QStringList readLog(const QString &path)
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Types as a user does, one key event per character (Chinese included).
+void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Enter in an editor; a cell editor commits from the event loop, after the key.
+void pressEnter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class StaffregForm : public QObject
@@ -129,6 +149,10 @@ private Q_SLOTS:
     void failedLoadWarns();
     void printing_data();
     void printing();
+    void previewOffersToSaveFirst_data();
+    void previewOffersToSaveFirst();
+    void textCellsTakeTheirColumnsLength_data();
+    void textCellsTakeTheirColumnsLength();
 
 private:
     void openForm(qint64 unit = Unit, int category = 1);
@@ -766,6 +790,105 @@ void StaffregForm::printing()
     // A library lacking an entry is never opened.
     QCOMPARE(G_ComIF->GetUserRole(), 0);
     QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void StaffregForm::previewOffersToSaveFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveFails"); // the edited name is more than the column holds
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("yes: saved, then printed") << int(QMessageBox::Yes) << false << true;
+    QTest::newRow("no: printed as stored") << int(QMessageBox::No) << false << true;
+    QTest::newRow("the save fails: no print") << int(QMessageBox::Yes) << true << false;
+}
+
+// The report reads the database, so an editing form asks the save question before it prints,
+// as it does when the operator leaves it.
+void StaffregForm::previewOffersToSaveFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, printed);
+    const QString log =
+        m_tmp.filePath(QStringLiteral("preview-%1.log").arg(QTest::currentDataTag()));
+    qputenv("KVL_REPORT_LOG", log.toUtf8());
+    G_ComIF->Setstring(u16(qEnvironmentVariable("KVL_RECORDING_REPORT_DIR")), 5);
+    openForm();
+    QVERIFY(m_form->printingBound());
+    kvl::DataSet *ds = m_form->CS_tDataSet;
+    QVERIFY(ds->locate(QStringLiteral("FN_ID"), qint64(101)));
+    const QString name = saveFails ? QString(300, QChar(u'长')) : QStringLiteral("周建华");
+    QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", name));
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    m_form->hw_yl_cxButton->click();
+    QCOMPARE(m_dialogs->texts().value(0), SaveQuestion);
+    const bool saved = answer == QMessageBox::Yes && !saveFails;
+    QCOMPARE(stored(101, QStringLiteral("FC_XM")),
+             saved ? QStringLiteral("周建华") : QStringLiteral("周建国"));
+    QCOMPARE(readLog(log).contains(QStringLiteral("DoReport 0 120001")), printed);
+    if (saveFails) {
+        // Told, and everything typed stays, marked for the next save.
+        QCOMPARE(m_dialogs->texts().size(), 2);
+        QVERIFY(m_form->if_data_change);
+        QVERIFY(ds->locate(QStringLiteral("FN_ID"), qint64(101)));
+        QCOMPARE(ds->field(QStringLiteral("FC_XM")).asString(), name);
+        QCOMPARE(ds->field(QStringLiteral("gridmark")).asInteger(), 1);
+    } else {
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        // Declined, the edit is still offered on leaving; saved, nothing is left to offer.
+        QCOMPARE(m_form->if_data_change, !saved);
+    }
+}
+
+void StaffregForm::textCellsTakeTheirColumnsLength_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::newRow("name") << "hwry_XM_Column"
+                          << "FC_XM" << 100;
+    QTest::newRow("foreign name") << "hwry_WWXM_Column"
+                                  << "FC_WW_XM" << 100;
+    QTest::newRow("address") << "hwry_LXDZ_Column"
+                             << "FC_LXDZ" << 255;
+    QTest::newRow("telephone") << "hwry_LXDH_Column"
+                               << "FCLXDH" << 50;
+    QTest::newRow("post, typed") << "hwry_ZM_Column"
+                                 << "FC_ZM" << 50;
+}
+
+// Typed key by key into the real cell editors: each takes no more than its column holds, and
+// the save writes what was taken.
+void StaffregForm::textCellsTakeTheirColumnsLength()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    openForm();
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    kvl::GridView *view = m_form->hwry_TableView;
+    kvl::DataSet *ds = m_form->CS_tDataSet;
+    QVERIFY(ds->locate(QStringLiteral("FN_ID"), qint64(101)));
+    const QModelIndex idx = view->model()->index(
+        ds->recNo() - 1, view->gridModel()->modelColumnOf(view->column(column)));
+    view->setCurrentIndex(idx);
+    view->edit(idx);
+    QWidget *editor = view->indexWidget(idx);
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        line = combo->lineEdit();
+    QVERIFY(line);
+    line->selectAll();
+    const QString typed(length + 5, QChar(u'字'));
+    typeInto(line, typed);
+    QCOMPARE(line->text(), typed.left(length));
+    pressEnter(line);
+    QVERIFY(ds->locate(QStringLiteral("FN_ID"), qint64(101)));
+    QCOMPARE(ds->field(field).asString(), typed.left(length));
+    m_form->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(stored(101, field), typed.left(length));
 }
 
 QTEST_MAIN(StaffregForm)

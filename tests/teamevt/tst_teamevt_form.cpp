@@ -21,6 +21,8 @@
 #include "testdb.h"
 #include "unistate.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +41,22 @@ namespace {
 
 const QString Full4 = QStringLiteral("此代表队人数为：4人，人数已满。");
 const QString Empty = QStringLiteral("各编辑框内容不能为空！");
+
+// Types as a user does, one key event per character (Chinese included).
+void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Enter in an editor; a cell editor commits from the event loop, after the key.
+void pressEnter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -79,6 +97,8 @@ private Q_SLOTS:
     void unsavedTeamTakesNoMembers();
     void failedListReadWarns();
     void noNewIdAddsNothing();
+    void textEditorsTakeTheirColumnsLength_data();
+    void textEditorsTakeTheirColumnsLength();
 
 private:
     void setSetting(int code, const QString &lemma);
@@ -367,11 +387,11 @@ void TeamevtForm::addChecks_data()
                                             << "4×100米接力"
                                             << "一中甲队"
                                             << "";
+    // A name of blanks names no team.
     QTest::newRow("name of blanks") << "甲组"
                                     << "男"
                                     << "4×100米接力"
-                                    << "   "
-                                    << "";
+                                    << "   " << Empty;
 }
 
 void TeamevtForm::addChecks()
@@ -946,6 +966,67 @@ void TeamevtForm::noNewIdAddsNothing()
     QCOMPARE(warnings(), QStringList{QStringLiteral("无法取得新的记录编号，代表队未添加。")});
     QCOMPARE(m_form->TTXM_DS->recordCount(), 0);
     QVERIFY(!m_form->If_data_change);
+}
+
+void TeamevtForm::textEditorsTakeTheirColumnsLength_data()
+{
+    QTest::addColumn<QString>("editor"); // the name box, else a column of the team grid
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<int>("length");
+    QTest::newRow("team name box") << "ttc_mc_TE"
+                                   << "FC_DBD_MC" << QChar(u'队') << 100;
+    QTest::newRow("remark cell") << "tt_bz_Column"
+                                 << "FC_BZ" << QChar(u'注') << 255;
+    QTest::newRow("entry result cell") << "tt_bmcj_Column"
+                                       << "FC_BMCJ" << QChar(u'1') << 30;
+}
+
+// Typed key by key into the real editors: no more than the column holds is taken, so the
+// save can never fail on it.
+void TeamevtForm::textEditorsTakeTheirColumnsLength()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, field);
+    QFETCH(QChar, key);
+    QFETCH(int, length);
+    m_db->exec(
+        teamRow(500, Unit, 21, 1, 5101, 3001, QStringLiteral("一中甲队"), QStringLiteral("N")));
+    m_form->shown();
+    m_page->show();
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    const QString typed(length + 5, key);
+    if (editor == QStringLiteral("ttc_mc_TE")) {
+        QLineEdit *box = m_form->ttc_mc_TE;
+        box->setFocus();
+        box->selectAll();
+        typeInto(box, typed);
+        QCOMPARE(box->text(), typed.left(length));
+        choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("4×100米接力"),
+               box->text());
+        m_form->ttxm_tj_Button->click();
+    } else {
+        kvl::GridView *view = m_form->ttxm_View;
+        QVERIFY(m_form->TTXM_DS->locate(QStringLiteral("FN_ID"), qint64(500)));
+        const QModelIndex idx =
+            view->model()->index(view->gridModel()->rowOfRecord(m_form->TTXM_DS->recNo() - 1, true),
+                                 view->gridModel()->modelColumnOf(view->column(editor)));
+        view->setCurrentIndex(idx);
+        view->edit(idx);
+        auto *line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
+        QVERIFY(line);
+        line->selectAll();
+        typeInto(line, typed);
+        QCOMPARE(line->text(), typed.left(length));
+        pressEnter(line);
+    }
+    QCOMPARE(m_form->TTXM_DS->field(field).asString(), typed.left(length));
+    m_form->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE %1 = '%2'")
+                       .arg(field, typed.left(length))),
+             qint64(1));
 }
 
 QTEST_MAIN(TeamevtForm)

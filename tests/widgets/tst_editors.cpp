@@ -80,6 +80,8 @@ private Q_SLOTS:
     void textIsWrittenOrRefused();
     void maskedTextRefusesUnfinishedInput_data();
     void maskedTextRefusesUnfinishedInput();
+    void maskRefusalKeepsTheTypedText_data();
+    void maskRefusalKeepsTheTypedText();
     void enterHookAndHelpKeyword();
     void checkBoxWritesOneAndZero_data();
     void checkBoxWritesOneAndZero();
@@ -184,6 +186,47 @@ void EditorsTest::maskedTextRefusesUnfinishedInput()
     QCOMPARE(v.isNull(), stored.isNull());
     if (!stored.isNull())
         QCOMPARE(v.toDouble(), stored.toDouble());
+}
+
+void EditorsTest::maskRefusalKeepsTheTypedText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QVariant>("stored"); // when taken; null for an emptied editor
+    QTest::newRow("65.5") << "65.5" << false << QVariant(65.5);
+    QTest::newRow("emptied stores null") << "" << false << QVariant();
+    QTest::newRow("6 is refused, not dropped") << "6" << true << QVariant();
+    QTest::newRow("a letter is typed and refused") << "6x5" << true << QVariant();
+    QTest::newRow("four digits are typed and refused") << "1234" << true << QVariant();
+}
+
+// With a refusal text, the mask holds back no key: what does not match is refused out loud
+// and stays in the editor, the row keeps its value; leaving refuses it once more.
+void EditorsTest::maskRefusalKeepsTheTypedText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QVariant, stored);
+    ScriptedDialogs dialogs;
+    DetailPanel f;
+    f.weight->setMaskRefusal(QStringLiteral("不是正确的体重。"));
+    const QVariant before = f.value("FN_YDY_TZ");
+    f.type(f.weight, typed);
+    QCOMPARE(f.weight->text(), typed);
+    if (!refused) {
+        QVERIFY(dialogs.texts().isEmpty());
+        QCOMPARE(f.value("FN_YDY_TZ").isNull(), stored.isNull());
+        if (!stored.isNull())
+            QCOMPARE(f.value("FN_YDY_TZ").toDouble(), stored.toDouble());
+        return;
+    }
+    const QString message = QStringLiteral("“") + typed + QStringLiteral("”不是正确的体重。");
+    QCOMPARE(dialogs.texts(), QStringList{message});
+    QCOMPARE(f.value("FN_YDY_TZ"), before);
+    QCOMPARE(f.weight->selectedText(), typed);
+    f.other->setFocus();
+    QCOMPARE(dialogs.texts(), (QStringList{message, message}));
+    QCOMPARE(f.value("FN_YDY_TZ"), before);
 }
 
 void EditorsTest::enterHookAndHelpKeyword()
