@@ -365,19 +365,34 @@ qint64 status(const char *name)
                       .arg(QString::fromLatin1(name)));
 }
 
-// The checksum of the athletes and registrations. CHECKSUM TABLE does not wait for the
-// cluster, so a read that does (wsrep_sync_wait) comes first.
-QString checksum()
+// A digest of a table's rows from their values: COUNT and BIT_XOR of each row's CRC32. A
+// read like this waits for the cluster (wsrep_sync_wait), and it compares values only; CHECKSUM
+// TABLE gave nodes that held the same rows different sums.
+QString digest(const QString &table)
 {
-    if (scalar(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb")) < 0)
+    kvl::DataSet columns;
+    if (!G_UniDataIF->GetDATA(
+            u16(QStringLiteral("SELECT GROUP_CONCAT(CONCAT('QUOTE(`', COLUMN_NAME, '`)') ORDER BY "
+                               "ORDINAL_POSITION) FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                    .arg(table)),
+            &columns))
         return {};
     kvl::DataSet ds;
-    if (!G_UniDataIF->GetDATA(u"CHECKSUM TABLE kvl_ydyb, kvl_ydybsxmb", &ds))
+    if (!G_UniDataIF->GetDATA(u16(QStringLiteral("SELECT COUNT(*), BIT_XOR(CRC32(CONCAT_WS('|', "
+                                                 "%1))) FROM %2")
+                                      .arg(columns.field(0).asString(), table)),
+                              &ds))
         return {};
-    QString sum;
-    for (ds.first(); !ds.eof(); ds.next())
-        sum += ds.field(1).asString() + QLatin1Char(' ');
-    return sum;
+    return ds.field(0).asString() + QLatin1Char(':') + ds.field(1).asString();
+}
+
+QString checksum()
+{
+    const QString athletes = digest(QStringLiteral("kvl_ydyb"));
+    const QString entries = digest(QStringLiteral("kvl_ydybsxmb"));
+    return athletes.isEmpty() || entries.isEmpty() ? QString()
+                                                   : athletes + QLatin1Char(' ') + entries;
 }
 
 // Checks the database after the runs, reading from the last node, and compares the nodes.
