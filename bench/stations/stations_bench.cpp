@@ -1,16 +1,18 @@
-// Many stations on one private server: station processes, each with its own connection and
-// athlete form, add, name, register, save, rename and delete athletes through the form; then
-// the database is checked for lost, doubled and blank athletes and orphaned registrations.
-// One station alone is the baseline of the station time under load.
+// Many stations on one private server and on a Galera cluster: station processes, each with
+// its own connection (the station account) and athlete form, add, name, register, save, rename
+// and delete athletes through the form; then the database is checked for lost, doubled and
+// blank athletes and orphaned registrations. On the cluster the stations are split over two
+// nodes (the two of one unit on different nodes) and the check reads from the third. One
+// station alone is the baseline of the station time under load.
 //
-//   bench_stations                  the whole run (server, one station alone, then the load)
+//   bench_stations                  the whole run (servers, one station alone, then the load,
+//                                   on each set-up)
 //   bench_stations --station U K N  one station (run by the above): unit U, station K, N adds
 
 #include "CommonInterface.h"
 #include "F_Common.h"
 #include "UniIterface.h"
 #include "athreg_Form.h"
-#include "benchserver.h"
 #include "benchservices.h"
 #include "choicecombobox.h"
 #include "dataset.h"
@@ -20,6 +22,7 @@
 #include "gridview.h"
 #include "lookupcombobox.h"
 #include "ratioprint.h"
+#include "stationserver.h"
 #include "utf16text.h"
 
 #include <QApplication>
@@ -34,7 +37,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using kvl::u16;
@@ -243,21 +249,22 @@ struct StationRun
     QJsonObject result;
 };
 
-// Runs the stations (unit of each) side by side; the wall time in `wall`.
-std::vector<StationRun> runStations(const kvl::MySqlParams &p, const QList<int> &units,
-                                    double &wall)
+// Runs the stations (unit of each, the server of each) side by side; the wall time in `wall`.
+std::vector<StationRun> runStations(const std::function<kvl::MySqlParams(int)> &serverOf,
+                                    const QList<int> &units, double &wall)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KVL_BENCH_HOST"), p.server);
-    env.insert(QStringLiteral("KVL_BENCH_PORT"), p.port);
-    env.insert(QStringLiteral("KVL_BENCH_USER"), p.user);
-    env.insert(QStringLiteral("KVL_BENCH_PASSWORD"), p.password);
-    env.insert(QStringLiteral("KVL_BENCH_DATABASE"), p.database);
     std::vector<StationRun> runs(units.size());
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < units.size(); ++k) {
+        const kvl::MySqlParams p = serverOf(k);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KVL_BENCH_HOST"), p.server);
+        env.insert(QStringLiteral("KVL_BENCH_PORT"), p.port);
+        env.insert(QStringLiteral("KVL_BENCH_USER"), p.user);
+        env.insert(QStringLiteral("KVL_BENCH_PASSWORD"), p.password);
+        env.insert(QStringLiteral("KVL_BENCH_DATABASE"), p.database);
         runs[k].process = std::make_unique<QProcess>();
         runs[k].process->setProcessEnvironment(env);
         runs[k].process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -282,10 +289,11 @@ struct Check
            crashed = 0;
 };
 
-Check check(const std::vector<StationRun> &runs)
+Check check(const std::vector<const StationRun *> &runs)
 {
     Check c;
-    for (const StationRun &r : runs) {
+    for (const StationRun *run : runs) {
+        const StationRun &r = *run;
         if (r.result.isEmpty()) {
             ++c.crashed;
             continue;
@@ -331,82 +339,233 @@ double meanSeconds(const std::vector<StationRun> &runs)
     return n ? sum / n : 0;
 }
 
+// One set-up: where the stations run, what they did, and what the database holds after.
+struct SetUp
+{
+    SetUp(const char *name, StationServer *on, std::function<kvl::MySqlParams(int)> serverOf)
+        : label(name), server(on), stationServer(std::move(serverOf))
+    {}
+
+    const char *label;
+    StationServer *server;
+    std::function<kvl::MySqlParams(int)> stationServer; // the server of station k
+    std::vector<StationRun> alone, load;
+    double aloneWall = 0, loadWall = 0;
+    Check check;
+    qint64 athletes = 0, entries = 0;
+    qint64 conflicts = -1; // certification conflicts the cluster's nodes counted
+    int nodesEqual = -1;   // 1 when every node holds the same rows
+};
+
+// A server's status value as a number; -1 when it cannot tell.
+qint64 status(const char *name)
+{
+    return scalar(QStringLiteral("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                 "WHERE VARIABLE_NAME = '%1'")
+                      .arg(QString::fromLatin1(name)));
+}
+
+// A digest of a table's rows from their values: COUNT and BIT_XOR of each row's CRC32. A
+// read like this waits for the cluster (wsrep_sync_wait), and it compares values only; CHECKSUM
+// TABLE gave nodes that held the same rows different sums.
+QString digest(const QString &table)
+{
+    kvl::DataSet columns;
+    if (!G_UniDataIF->GetDATA(
+            u16(QStringLiteral("SELECT GROUP_CONCAT(CONCAT('QUOTE(`', COLUMN_NAME, '`)') ORDER BY "
+                               "ORDINAL_POSITION) FROM information_schema.COLUMNS WHERE "
+                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '%1'")
+                    .arg(table)),
+            &columns))
+        return {};
+    kvl::DataSet ds;
+    if (!G_UniDataIF->GetDATA(u16(QStringLiteral("SELECT COUNT(*), BIT_XOR(CRC32(CONCAT_WS('|', "
+                                                 "%1))) FROM %2")
+                                      .arg(columns.field(0).asString(), table)),
+                              &ds))
+        return {};
+    return ds.field(0).asString() + QLatin1Char(':') + ds.field(1).asString();
+}
+
+QString checksum()
+{
+    const QString athletes = digest(QStringLiteral("kvl_ydyb"));
+    const QString entries = digest(QStringLiteral("kvl_ydybsxmb"));
+    return athletes.isEmpty() || entries.isEmpty() ? QString()
+                                                   : athletes + QLatin1Char(' ') + entries;
+}
+
+// Checks the database after the runs, reading from the last node, and compares the nodes.
+bool checkSetUp(SetUp &s)
+{
+    const StationServer &server = *s.server;
+    QStringList sums;
+    qint64 conflicts = 0;
+    for (int node = server.nodes(); node >= 1; --node) {
+        BenchServices services;
+        if (!services.connect(server.admin(node)))
+            return false;
+        if (server.nodes() > 1) {
+            // Reads wait until this node has applied all that the cluster committed.
+            run(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+            conflicts += status("WSREP_LOCAL_CERT_FAILURES") + status("WSREP_LOCAL_BF_ABORTS");
+        }
+        sums << checksum();
+        if (node != server.nodes())
+            continue;
+        std::vector<const StationRun *> all;
+        for (const auto *set : {&s.alone, &s.load})
+            for (const StationRun &r : *set)
+                all.push_back(&r);
+        s.check = check(all);
+        s.athletes = scalar(QStringLiteral("SELECT COUNT(*) FROM kvl_ydyb"));
+        s.entries = scalar(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb"));
+    }
+    if (server.nodes() > 1) {
+        s.conflicts = conflicts;
+        const bool read = !sums.contains(QString());
+        const QStringList perNode = sums;
+        sums.removeDuplicates();
+        s.nodesEqual = read && sums.size() == 1;
+        if (!s.nodesEqual)
+            std::fprintf(stderr, "bench_stations: checksums from node %d down: %s\n",
+                         server.nodes(), qPrintable(perNode.join(QStringLiteral("/ "))));
+    }
+    return true;
+}
+
+void printRow(const char *label, const std::vector<SetUp> &setUps,
+              const std::function<QString(const SetUp &)> &value)
+{
+    std::printf("  %-46s", label);
+    for (const SetUp &s : setUps)
+        std::printf(" %18s", value(s).toUtf8().constData());
+    std::printf("\n");
+}
+
+QString number(qint64 n)
+{
+    return n < 0 ? QStringLiteral("-") : QString::number(n);
+}
+
+void printFigures(const std::vector<SetUp> &setUps)
+{
+    std::printf("stations: %d under load (units 1-%d, two on unit %d), %d athletes each, every "
+                "%dth deleted again; on the cluster split over nodes 1 and 2 (the two of unit "
+                "%d on different nodes), checked on node 3\n",
+                LoadStations, SharedUnit, SharedUnit, Athletes, DeleteEvery, SharedUnit);
+    printRow("", setUps, [](const SetUp &s) { return QString::fromUtf8(s.label); });
+    const std::pair<const char *, qint64 Check::*> counts[] = {
+        {"lost athletes", &Check::lost},
+        {"doubled athletes", &Check::doubled},
+        {"blank athletes", &Check::blank},
+        {"orphaned registrations", &Check::orphaned},
+        {"failed saves shown", &Check::failed},
+        {"stations that did not finish", &Check::crashed},
+        {"numbers taken meanwhile (renumbered, saved)", &Check::taken},
+        {"other messages", &Check::other}};
+    for (const auto &[label, member] : counts)
+        printRow(label, setUps, [m = member](const SetUp &s) { return number(s.check.*m); });
+    printRow("athletes in the database", setUps, [](const SetUp &s) { return number(s.athletes); });
+    printRow("registrations in the database", setUps,
+             [](const SetUp &s) { return number(s.entries); });
+    printRow("certification conflicts (deadlock, run again)", setUps,
+             [](const SetUp &s) { return number(s.conflicts); });
+    printRow("every node holds the same rows", setUps, [](const SetUp &s) {
+        return s.nodesEqual < 0 ? QStringLiteral("-")
+               : s.nodesEqual   ? QStringLiteral("yes")
+                                : QStringLiteral("NO");
+    });
+    // Each added athlete: a registration save and the athlete saves (the row and the rename).
+    const double rows = double(LoadStations) * Athletes * 2;
+    printRow("rows per second under load", setUps, [rows](const SetUp &s) {
+        return QString::number(s.loadWall > 0 ? rows / s.loadWall : 0.0, 'f', 1);
+    });
+    printRow("one station alone, s", setUps,
+             [](const SetUp &s) { return QString::number(meanSeconds(s.alone), 'f', 1); });
+    printRow("a station under load, s (mean)", setUps,
+             [](const SetUp &s) { return QString::number(meanSeconds(s.load), 'f', 1); });
+    for (const SetUp &s : setUps) {
+        const double alone = meanSeconds(s.alone);
+        const std::string label = std::string("under load, ") + s.label;
+        kvlbench::printRatio(label.c_str(), alone > 0 ? meanSeconds(s.load) / alone : 0.0);
+    }
+}
+
+bool clean(const SetUp &s)
+{
+    const Check &c = s.check;
+    return c.lost == 0 && c.doubled == 0 && c.blank == 0 && c.orphaned == 0 && c.failed == 0 &&
+           c.crashed == 0 && s.nodesEqual != 0;
+}
+
 int runAll(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    BenchServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "bench_stations: the private server did not start\n");
+    StationServer single(StationServer::Kind::Single);
+    StationServer cluster(StationServer::Kind::Cluster);
+    if (!single.running() || !cluster.running()) {
+        std::fprintf(stderr, "bench_stations: the private server or the cluster did not start\n");
         return 1;
     }
-    BenchServices services;
-    if (!services.connect(server.params()) || !loadMeet()) {
-        std::fprintf(stderr, "bench_stations: the meet could not be written\n");
-        return 1;
+    for (StationServer *server : {&single, &cluster}) {
+        BenchServices services;
+        if (!services.connect(server->admin()) || !loadMeet()) {
+            std::fprintf(stderr, "bench_stations: the meet could not be written\n");
+            return 1;
+        }
     }
-    double aloneWall = 0, loadWall = 0;
-    std::vector<StationRun> alone, load;
+    std::vector<SetUp> setUps;
+    setUps.emplace_back("one server", &single, [&](int) { return single.station(1); });
+    // Stations alternate between nodes 1 and 2, so the last two (one unit) are on different ones.
+    setUps.emplace_back("cluster, 2 of 3 nodes", &cluster,
+                        [&](int k) { return cluster.station(1 + k % 2); });
     QList<int> units;
     for (int k = 0; k < LoadStations; ++k)
         units << qMin(k + 1, SharedUnit);
-    benchmark::RegisterBenchmark("StationAlone",
-                                 [&](benchmark::State &state) {
-                                     for (auto _ : state) {
-                                         alone =
-                                             runStations(server.params(), {AloneUnit}, aloneWall);
-                                         state.SetIterationTime(meanSeconds(alone));
-                                     }
-                                 })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("Stations20",
-                                 [&](benchmark::State &state) {
-                                     for (auto _ : state) {
-                                         load = runStations(server.params(), units, loadWall);
-                                         state.SetIterationTime(loadWall);
-                                     }
-                                 })
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kSecond);
+    for (SetUp &s : setUps) {
+        const std::string name = s.server == &cluster ? "Cluster" : "OneServer";
+        benchmark::RegisterBenchmark(("StationAlone/" + name).c_str(),
+                                     [&s](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             s.alone = runStations(s.stationServer, {AloneUnit},
+                                                                   s.aloneWall);
+                                             state.SetIterationTime(meanSeconds(s.alone));
+                                         }
+                                     })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(("Stations20/" + name).c_str(),
+                                     [&s, &units](benchmark::State &state) {
+                                         for (auto _ : state) {
+                                             s.load =
+                                                 runStations(s.stationServer, units, s.loadWall);
+                                             state.SetIterationTime(s.loadWall);
+                                         }
+                                     })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (alone.empty() || load.empty())
+    std::vector<SetUp> ran;
+    for (SetUp &s : setUps)
+        if (!s.alone.empty() && !s.load.empty())
+            ran.push_back(std::move(s));
+    if (ran.empty())
         return 0; // filtered out: no figures to give
-
-    const double aloneSeconds = meanSeconds(alone);
-    const double loadSeconds = meanSeconds(load);
-    std::vector<StationRun> all;
-    for (auto *set : {&alone, &load})
-        for (StationRun &r : *set)
-            all.push_back(std::move(r));
-    const Check c = check(all);
-    const qint64 athletes = scalar(QStringLiteral("SELECT COUNT(*) FROM kvl_ydyb"));
-    const qint64 entries = scalar(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb"));
-    std::printf("stations: %d under load (units 1-%d, two on unit %d), %d athletes each, "
-                "every %dth deleted again\n",
-                LoadStations, SharedUnit, SharedUnit, Athletes, DeleteEvery);
-    std::printf("  lost %lld, doubled %lld, blank %lld, orphaned registrations %lld, failed "
-                "saves shown %lld, stations that did not finish %lld\n",
-                static_cast<long long>(c.lost), static_cast<long long>(c.doubled),
-                static_cast<long long>(c.blank), static_cast<long long>(c.orphaned),
-                static_cast<long long>(c.failed), static_cast<long long>(c.crashed));
-    std::printf("  numbers taken meanwhile (renumbered and saved again) %lld, other messages "
-                "%lld\n",
-                static_cast<long long>(c.taken), static_cast<long long>(c.other));
-    std::printf("  %lld athletes and %lld registrations in the database\n",
-                static_cast<long long>(athletes), static_cast<long long>(entries));
-    // Each added athlete: a registration save, three athlete saves (the row and the rename).
-    const double rows = double(LoadStations) * Athletes * 2;
-    std::printf("  rows per second under load: %.1f (athletes and registrations saved)\n",
-                loadWall > 0 ? rows / loadWall : 0.0);
-    std::printf("  one station alone %.1f s, under load %.1f s on average\n", aloneSeconds,
-                loadSeconds);
-    kvlbench::printRatio("station under load", aloneSeconds > 0 ? loadSeconds / aloneSeconds : 0.0);
-    const bool clean = c.lost == 0 && c.doubled == 0 && c.blank == 0 && c.orphaned == 0 &&
-                       c.failed == 0 && c.crashed == 0;
-    return clean ? 0 : 1;
+    for (SetUp &s : ran)
+        if (!checkSetUp(s)) {
+            std::fprintf(stderr, "bench_stations: %s could not be checked\n", s.label);
+            return 1;
+        }
+    printFigures(ran);
+    for (const SetUp &s : ran)
+        if (!clean(s))
+            return 1;
+    return 0;
 }
 
 } // namespace
