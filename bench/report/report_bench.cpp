@@ -203,6 +203,12 @@ int main(int argc, char **argv)
         m.peak = peakOf([&] { libraryPdf(m.code, file); });
     }
 
+    // What any report costs whatever its rows (the PDF writer, the embedded font): an empty
+    // table 2 of a meet without tallies.
+    G_ComIF->SetKVLID(2);
+    const qint64 emptyPeak = peakOf([&] { libraryPdf(ReportTally2, file); });
+    G_ComIF->SetKVLID(1);
+
     registerPair("120012", ReportResults, ResultRows, file);
     registerPair("Table2", ReportTally2, TallyUnits, file);
     kvlbench::RatioReporter reporter(
@@ -219,5 +225,8 @@ int main(int argc, char **argv)
                     double(m.dataset) / 1048576.0);
         kvlbench::printRatio(m.label, double(m.peak) / double(m.dataset), 3.0);
     }
+    std::printf("  an empty report's peak: %.1f MB; beyond it:\n", double(emptyPeak) / 1048576.0);
+    for (const Memory &m : memory)
+        kvlbench::printRatio(m.label, double(m.peak - emptyPeak) / double(m.dataset), 3.0);
     return 0;
 }
