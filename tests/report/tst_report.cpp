@@ -588,8 +588,9 @@ void TestReport::bigReportPreview()
     QVERIFY2(paintedFirst >= 1 && paintedFirst <= 3, qPrintable(QString::number(paintedFirst)));
     QVERIFY2(paintedAfterLast > paintedFirst && paintedAfterLast <= paintedFirst + 3,
              qPrintable(QString::number(paintedAfterLast)));
-    QVERIFY2(size.width() >= screenArea.width() * 85 / 100 &&
-                 size.height() >= screenArea.height() * 85 / 100,
+    // Most of the screen: Qt's own preview opened at 698x515 whatever the screen.
+    QVERIFY2(size.width() >= screenArea.width() * 88 / 100 &&
+                 size.height() >= screenArea.height() * 88 / 100,
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
     QVERIFY2(pageWidth <= viewWidth && pageWidth >= viewWidth - 40,
              qPrintable(QStringLiteral("page %1 in %2").arg(pageWidth).arg(viewWidth)));
