@@ -186,7 +186,8 @@ int main(int argc, char **argv)
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("report.pdf"));
 
-    // Memory first, after one warm run each (fonts and the PDF engine loaded once).
+    // Memory first, once every report has run (fonts, font caches and the PDF engine are
+    // loaded once for the process, not per report).
     struct Memory
     {
         const char *label;
@@ -194,13 +195,16 @@ int main(int argc, char **argv)
         qsizetype rows;
         size_t dataset = 0;
         qint64 peak = 0;
+        qint64 again = 0; // right after a run of the same report
     };
     Memory memory[] = {{"120012 peak / dataset", ReportResults, ResultRows},
                        {"表二 peak / dataset", ReportTally2, TallyUnits}};
-    for (Memory &m : memory) {
+    for (Memory &m : memory)
         if (plainPdf(m.code, file, &m.dataset) != m.rows || libraryPdf(m.code, file) != m.rows)
             return bench.fail("a report did not list its rows");
+    for (Memory &m : memory) {
         m.peak = peakOf([&] { libraryPdf(m.code, file); });
+        m.again = peakOf([&] { libraryPdf(m.code, file); });
     }
 
     // What any report costs whatever its rows (the PDF writer, the embedded font): an empty
@@ -224,6 +228,8 @@ int main(int argc, char **argv)
         std::printf("  %s: %.1f MB over %.1f MB\n", m.label, double(m.peak) / 1048576.0,
                     double(m.dataset) / 1048576.0);
         kvlbench::printRatio(m.label, double(m.peak) / double(m.dataset), 3.0);
+        std::printf("  run again at once: %.1f MB\n", double(m.again) / 1048576.0);
+        kvlbench::printRatio(m.label, double(m.again) / double(m.dataset), 3.0);
     }
     std::printf("  an empty report's peak: %.1f MB; beyond it:\n", double(emptyPeak) / 1048576.0);
     for (const Memory &m : memory)
