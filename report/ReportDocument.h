@@ -1,23 +1,27 @@
 #pragma once
 
-#include "ReportTable.h"
+#include "ReportData.h"
 
 #include <QString>
 
-class QPrinter;
+#include <functional>
+
+class QPagedPaintDevice;
 
 namespace kvl::report {
 
-// The report as an HTML document: the meet's name, the report's name, the line under it and
-// the date above one table (a heading row for each section).
-QString reportHtml(const ReportTable &table);
+// Told how many pages are drawn of how many; answers false to stop.
+using RenderProgress = std::function<bool(int done, int total)>;
 
-// Lays the document out on the printer's pages, each with its page number and the number of
-// pages at the foot; wide tables go landscape.
-void printReport(const ReportTable &table, QPrinter *printer);
-void setUpPrinter(const ReportTable &table, QPrinter &printer);
+// Draws every page of the report on the device (a printer or a PDF writer) with the device's
+// own page layout, one page at a time. False when the device could not be painted on or the
+// progress stopped it.
+bool renderReport(const ReportData &data, QPagedPaintDevice &device,
+                  const RenderProgress &progress = {});
 
-// Writes the report as a PDF file; false when the file cannot be written.
-bool exportPdf(const ReportTable &table, const QString &fileName);
+// Writes the report as a PDF file on the report's paper; false when the file cannot be
+// written or the progress stopped it (the part written is removed then).
+bool exportPdf(const ReportData &data, const QString &fileName,
+               const RenderProgress &progress = {});
 
 } // namespace kvl::report

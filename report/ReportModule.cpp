@@ -1,11 +1,11 @@
 #include "ReportModule.h"
 
-#include "ReportDocument.h"
+#include "ReportPreview.h"
+#include "ReportProgress.h"
 #include "ReportQuery.h"
+#include "TallyColumns.h"
 #include "utf16text.h"
 
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QWidget>
 
 namespace kvl::report {
@@ -25,23 +25,27 @@ ReportModule::~ReportModule()
 std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
 {
     Q_UNUSED(iscType); // every caller asks for the preview (0)
-    const std::optional<ReportLayout> layout = reportLayout(code);
+    std::optional<ReportLayout> layout = reportLayout(code);
     if (!layout || !m_comIF || !m_uniDataIF)
         return 0;
-    const std::optional<ReportTable> table = loadReport(*layout, *m_comIF, *m_uniDataIF);
-    if (!table) {
+    addTallyColumns(*layout, *m_comIF, *m_uniDataIF);
+    QWidget *owner = m_app != 0 ? QWidget::find(static_cast<WId>(m_app)) : nullptr;
+    std::unique_ptr<ReportData> data;
+    LoadOutcome outcome = LoadOutcome::Failed;
+    {
+        ReportProgress progress(owner, QStringLiteral("正在生成报表……"));
+        outcome = loadReport(
+            *layout, *m_comIF, *m_uniDataIF, data,
+            [&progress](qsizetype done, qsizetype total) { return progress.update(done, total); });
+    }
+    if (outcome == LoadOutcome::Cancelled)
+        return 0;
+    if (outcome == LoadOutcome::Failed) {
         const QString text = QStringLiteral("报表数据读取失败！");
         m_comIF->DIS_Message(kvl::u16(text));
         return 0;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    setUpPrinter(*table, printer);
-    QWidget *owner = m_app != 0 ? QWidget::find(static_cast<WId>(m_app)) : nullptr;
-    QPrintPreviewDialog preview(&printer, owner);
-    preview.setObjectName(QStringLiteral("ReportPreview"));
-    preview.setWindowTitle(table->title);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&table](QPrinter *target) { printReport(*table, target); });
+    ReportPreview preview(*data, owner);
     preview.exec();
     return 1;
 }

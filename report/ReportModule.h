@@ -19,8 +19,9 @@ public:
     ReportModule(const ReportModule &) = delete;
     ReportModule &operator=(const ReportModule &) = delete;
 
-    // Shows the report of `code` in a print preview; 0 for a code the library does not know
-    // (nothing shown), 1 when the preview was shown.
+    // Reads the report of `code` under a progress box and shows it in a print preview; 0 when
+    // nothing was shown (a code the library does not know, a failed read, or the operator
+    // cancelled the reading), 1 when the preview was shown.
     std::int32_t doReport(std::int32_t iscType, std::int32_t code);
 
 private:

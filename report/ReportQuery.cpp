@@ -8,13 +8,26 @@
 namespace kvl::report {
 namespace {
 
-QString cellText(const QVariant &value)
+QString whereOf(const ReportLayout &layout, kvl::ComIF &comIF)
 {
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 15);
-    return value.toString();
+    QString where = QStringLiteral(" WHERE ") + layout.prefix + QStringLiteral("FN_KVL_ID = ") +
+                    kvl::sql::number(static_cast<qint64>(comIF.GetKVLID())) +
+                    QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_XMLB_ID = ") +
+                    kvl::sql::number(static_cast<qint64>(comIF.GetBSXMLB()));
+    if (layout.forSignedOnUnit)
+        where += QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_DW_ID = ") +
+                 kvl::sql::number(static_cast<qint64>(comIF.GetCSDWID()));
+    return where;
+}
+
+QString tail(const ReportLayout &layout, const QString &orderBy)
+{
+    QString sql;
+    if (layout.groupByKey)
+        sql += QStringLiteral(" GROUP BY ") + layout.key;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    return sql;
 }
 
 QString reportDate(kvl::UniDataIF &uniDataIF)
@@ -24,59 +37,82 @@ QString reportDate(kvl::UniDataIF &uniDataIF)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void fillSections(const ReportLayout &layout, kvl::DataSet &data, ReportTable &table)
+// The dataset of a statement; null when the query failed (without rows a good query still
+// hands over its columns).
+std::unique_ptr<kvl::DataSet> query(kvl::UniDataIF &uniDataIF, const QString &sql)
 {
-    QList<int> columns;
-    for (const ReportLayout::Column &column : layout.columns)
-        columns.append(data.fieldIndex(column.field));
-    const int group = layout.groupField.isEmpty() ? -1 : data.fieldIndex(layout.groupField);
-    for (qsizetype row = 0; row < data.rowCountAll(); ++row) {
-        const QString heading = group >= 0 ? cellText(data.valueAt(row, group)) : QString();
-        if (table.sections.isEmpty() || table.sections.last().heading != heading)
-            table.sections.append({heading, {}});
-        QStringList cells;
-        for (const int column : std::as_const(columns))
-            cells.append(column >= 0 ? cellText(data.valueAt(row, column)) : QString());
-        table.sections.last().rows.append(cells);
-    }
+    auto data = std::make_unique<kvl::DataSet>();
+    const bool rows = uniDataIF.GetDATA(u16(sql), data.get());
+    if (!rows && data->fieldCount() == 0)
+        return nullptr;
+    return data;
 }
 
 } // namespace
 
 QString reportSql(const ReportLayout &layout, kvl::ComIF &comIF)
 {
-    QString sql = QStringLiteral("SELECT ") + layout.select + QStringLiteral(" FROM ") +
-                  layout.from + QStringLiteral(" WHERE ") + layout.prefix +
-                  QStringLiteral("FN_KVL_ID = ") +
-                  kvl::sql::number(static_cast<qint64>(comIF.GetKVLID())) +
-                  QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_XMLB_ID = ") +
-                  kvl::sql::number(static_cast<qint64>(comIF.GetBSXMLB()));
-    if (layout.forSignedOnUnit)
-        sql += QStringLiteral(" AND ") + layout.prefix + QStringLiteral("FN_DW_ID = ") +
-               kvl::sql::number(static_cast<qint64>(comIF.GetCSDWID()));
-    if (!layout.orderBy.isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + layout.orderBy;
-    return sql;
+    return QStringLiteral("SELECT ") + layout.select + QStringLiteral(" FROM ") + layout.from +
+           whereOf(layout, comIF) + tail(layout, layout.orderBy);
 }
 
-std::optional<ReportTable> loadReport(const ReportLayout &layout, kvl::ComIF &comIF,
-                                      kvl::UniDataIF &uniDataIF)
+QString keySql(const ReportLayout &layout, kvl::ComIF &comIF)
 {
-    kvl::DataSet data;
-    const bool rows = uniDataIF.GetDATA(u16(reportSql(layout, comIF)), &data);
-    // Without rows a good query still hands over its columns; none means it failed.
-    if (!rows && data.fieldCount() == 0)
-        return std::nullopt;
-    ReportTable table;
-    table.meetName = fromU16(comIF.Getstring(9));
-    table.title = layout.title;
+    const QString &from = layout.keyFrom.isEmpty() ? layout.from : layout.keyFrom;
+    const QString &orderBy = layout.keyOrderBy.isEmpty() ? layout.orderBy : layout.keyOrderBy;
+    return QStringLiteral("SELECT ") + layout.key + QStringLiteral(" FROM ") + from +
+           whereOf(layout, comIF) + tail(layout, orderBy);
+}
+
+QString partSql(const ReportLayout &layout, kvl::ComIF &comIF, const QList<qint64> &keys)
+{
+    QString in;
+    in.reserve(keys.size() * 12);
+    for (const qint64 key : keys) {
+        if (!in.isEmpty())
+            in += QLatin1Char(',');
+        in += kvl::sql::number(key);
+    }
+    return QStringLiteral("SELECT ") + layout.select + QStringLiteral(" FROM ") + layout.from +
+           whereOf(layout, comIF) + QStringLiteral(" AND ") + layout.key + QStringLiteral(" IN (") +
+           in + QLatin1Char(')') + tail(layout, layout.orderBy);
+}
+
+LoadOutcome loadReport(const ReportLayout &layout, kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF,
+                       std::unique_ptr<ReportData> &data, const LoadProgress &progress,
+                       qsizetype partRows)
+{
+    data.reset();
+    if (progress && !progress(0, 1))
+        return LoadOutcome::Cancelled;
+    const std::unique_ptr<kvl::DataSet> keyRows = query(uniDataIF, keySql(layout, comIF));
+    if (!keyRows)
+        return LoadOutcome::Failed;
+    auto report = std::make_unique<ReportData>(layout);
+    report->meetName = fromU16(comIF.Getstring(9));
+    report->title = layout.title;
     if (layout.forSignedOnUnit)
-        table.subtitle = QStringLiteral("参赛单位：") + fromU16(comIF.Getstring(6));
-    table.date = reportDate(uniDataIF);
-    for (const ReportLayout::Column &column : layout.columns)
-        table.headers.append(column.caption);
-    fillSections(layout, data, table);
-    return table;
+        report->subtitle = QStringLiteral("参赛单位：") + fromU16(comIF.Getstring(6));
+    report->date = reportDate(uniDataIF);
+
+    const qsizetype keys = keyRows->rowCountAll();
+    const qsizetype step = std::max<qsizetype>(partRows, 1);
+    const qsizetype parts = (keys + step - 1) / step;
+    for (qsizetype part = 0; part < parts; ++part) {
+        if (progress && !progress(part, parts))
+            return LoadOutcome::Cancelled;
+        QList<qint64> run;
+        for (qsizetype k = part * step; k < std::min(keys, (part + 1) * step); ++k)
+            run.append(keyRows->valueAt(k, 0).toLongLong());
+        std::unique_ptr<kvl::DataSet> rows = query(uniDataIF, partSql(layout, comIF, run));
+        if (!rows)
+            return LoadOutcome::Failed;
+        report->appendPart(std::move(rows));
+    }
+    if (progress && !progress(parts, parts))
+        return LoadOutcome::Cancelled;
+    data = std::move(report);
+    return LoadOutcome::Loaded;
 }
 
 } // namespace kvl::report

@@ -1,15 +1,23 @@
 #include "CommonInterfaceRealization.h"
 #include "ReportCatalog.h"
 #include "ReportDocument.h"
+#include "ReportModule.h"
+#include "ReportPages.h"
+#include "ReportPreview.h"
 #include "ReportQuery.h"
+#include "TallyColumns.h"
 #include "UniIterfaceRealization.h"
 #include "dialogs.h"
 #include "reportentry.h"
 #include "testdb.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QLibrary>
-#include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -38,26 +46,95 @@ QString squeezed(QString text)
 
 // The text of a PDF as poppler's pdftotext reads it, in reading order, without any white
 // space (the tool spaces a layout out as it sees fit).
-QString pdfText(const QString &file)
+// Pages are parted by form feeds.
+QString rawPdfText(const QString &file)
 {
     QProcess tool;
     tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
         return {};
-    return squeezed(QString::fromUtf8(tool.readAllStandardOutput()));
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QString pdfText(const QString &file)
+{
+    return squeezed(rawPdfText(file));
+}
+
+// The text of each page.
+QStringList pdfPages(const QString &file)
+{
+    QStringList pages = rawPdfText(file).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && squeezed(pages.last()).isEmpty())
+        pages.removeLast();
+    for (QString &page : pages)
+        page = squeezed(page);
+    return pages;
+}
+
+int pdfPageCount(const QString &file)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdfinfo"), {file});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return -1;
+    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(QString::fromUtf8(tool.readAllStandardOutput())).captured(1).toInt();
+}
+
+// Found by name: the library's own copy of the preview class is not the test's.
+QDialog *shownPreview()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<QDialog *>(w);
+            preview && w->isVisible() && w->objectName() == QStringLiteral("ReportPreview"))
+            return preview;
+    return nullptr;
+}
+
+// Runs `check` on the print preview as soon as it is shown, then closes it.
+void onPreview(std::function<void(QDialog *)> check)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+        if (QDialog *preview = shownPreview()) {
+            poll->deleteLater();
+            poll->stop();
+            check(preview);
+            preview->reject();
+        }
+    });
+    poll->start();
 }
 
 // Closes the print preview as soon as it is shown; remembers its title.
 void closePreviewSoon(QString *title)
 {
-    QTimer::singleShot(0, [title] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(w); preview && w->isVisible()) {
-                *title = preview->windowTitle();
-                preview->reject();
-            }
-    });
+    onPreview([title](QDialog *preview) { *title = preview->windowTitle(); });
 }
+
+// Peak and current resident memory of this process, in bytes, from /proc.
+qint64 statusBytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+constexpr int BigMeet = 301;
+constexpr int BigRows = 24000;
 
 } // namespace
 
@@ -75,10 +152,17 @@ private slots:
     void emptyReport();
     void failedQuery();
     void manyRowsRunOverPages();
+    void eventCodeOfAnotherCategory();
+    void tallyColumnsOfTheTables_data();
+    void tallyColumnsOfTheTables();
+    void bigReportPages();
+    void bigReportPreview();
+    void cancelledBuildShowsNothing();
     void libraryEntries();
 
 private:
     void newComIF(qint64 meet = 201, std::int32_t category = 1);
+    std::unique_ptr<ReportData> load(int code, qsizetype partRows = PartRows);
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -105,7 +189,7 @@ void TestReport::initTestCase()
         "INSERT INTO kvl_csjbb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSJB_NAME) VALUES "
         "(8001,201,1,'甲组');"
         "INSERT INTO kvl_csbsxmb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSXM_NAME,FN_CSXM_DM) VALUES "
-        "(9001,201,1,'男子100米',3101);"
+        "(9001,201,1,'男子100米',3101),(9000,201,2,'中国象棋',3101);"
         "INSERT INTO kvl_csdwb (FN_ID,FN_KVL_ID,FC_CSDW_NAME,FN_CSDW_BH,FN_IF_BM) VALUES "
         "(5001,201,'东城区代表队',1,1),(5002,201,'西城区代表队',2,1);"
         "INSERT INTO kvl_bsfz (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_CSJB_ID,FN_XB_ID,FN_CSXM_ID,FN_SC,"
@@ -118,20 +202,42 @@ void TestReport::initTestCase()
         "(6002,201,1,7001,5002,2,'西城区代表队',4002,'0207','陈飞',1,0,'11.02',11.02,2,7,7,0,0,''),"
         "(6003,201,2,7001,5002,2,'西城区代表队',4003,'0208','周棋手',1,0,'3',3,1,0,0,1,0,'');"
         // Tallies.
+        "INSERT INTO kvl_dict (category,code,lemma,memo) VALUES ('set','102011','3','');"
+        "INSERT INTO kvl_ttzfxm (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_tjfzbh,FC_fzm) VALUES "
+        "(1,201,1,1,'甲组团体'),(2,201,1,2,'乙组团体'),(3,202,1,1,'别会分组');"
         "INSERT INTO kvl_ttzfb1 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_dwmc,FN_pjljf,FN_BSF,FN_JJF,FN_JFHJ,"
-        "FN_zfmc,FN_JF) VALUES (1,201,1,'西城区代表队',0,98,0,98,2,0),"
-        "(2,201,1,'东城区代表队',3,117.5,0,120.5,1,0),(3,202,1,'别的运动会队',0,1,0,1,1,0);"
+        "FN_zfmc,FN_JF,FN_d1ms,FN_d2ms,FN_d3ms,FN_d4ms,FN_zf1,FN_zf2,FN_zf3) VALUES "
+        "(1,201,1,'西城区代表队',0,98,0,98,2,0,4,5,6,7,61.5,36.5,0),"
+        "(2,201,1,'东城区代表队',3,117.5,0,120.5,1,0,8,9,3,2,70.25,50.25,0),"
+        "(3,202,1,'别的运动会队',0,1,0,1,1,0,0,0,0,0,0,0,0);"
         "INSERT INTO kvl_ttzfb2 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_tjfzbh,FC_tjzffz,FC_dwmc,FN_BSF,"
         "FN_JJF,FN_JFHJ,FN_pjljf,FN_zfmc,FN_JF) VALUES "
         "(1,201,1,2,'乙组团体','东城区代表队',40,0,40,0,1,0),"
         "(2,201,1,1,'甲组团体','西城区代表队',55,0,55,0,1,0);"
         "INSERT INTO kvl_ttzfb3 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_tjfzbh,FC_tjzffz,FC_dwmc,FN_nxjf,"
         "FN_fxjf,FN_xmjfxj,FN_nxjlf,FN_fxjlf,FN_jljfxj,FN_JJF,FN_JFHJ,FN_zfmc,FN_JF) VALUES "
-        "(1,201,1,1,'甲组团体','东城区代表队',30,25,55,3,0,3,0,58,1,0);"
+        "(1,201,1,1,'甲组团体','东城区代表队',30,25,55,3,0,3,0,58,1,0),"
+        "(2,201,1,1,'甲组团体','西城区代表队',20,21,41,0,2,2,0,43,2,0);"
+        "INSERT INTO kvl_ttzfb4 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_ttzfb_id,FC_xm_mc,FN_xmmjf,FN_xmfjf,"
+        "FN_xmjfxj,FN_jlmjf,FN_jlfjf,FN_jljfxj,FN_jfhj) VALUES "
+        "(1,201,1,1,'男子跳高',17,0,17,3,0,3,20),(2,201,1,1,'女子铅球',13,25,38,0,0,0,38),"
+        "(3,201,1,2,'男子跳远',20,21,41,0,2,2,43),(4,202,1,1,'别会项目',1,1,2,0,0,0,2);"
         "INSERT INTO kvl_ttzfb5 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_tjfzbh,FC_tjzffz,FN_zfmc,FC_dwmc,"
         "FN_jps,FN_yps,FN_tps,FN_jpzs,FN_bsf,FN_jjf,FN_ttzf,FN_pjls,FN_JF) VALUES "
         "(1,201,1,1,'甲组团体',1,'东城区代表队',5,3,2,10,117.5,0,120.5,1,0),"
-        "(2,201,1,1,'甲组团体',2,'西城区代表队',4,6,1,11,98,0,98,0,0)"));
+        "(2,201,1,1,'甲组团体',2,'西城区代表队',4,6,1,11,98,0,98,0,0);"
+        // A big meet: one event, its results placed 1 on.
+        "INSERT INTO kvl_csjbb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSJB_NAME) VALUES "
+        "(8301,301,1,'乙组');"
+        "INSERT INTO kvl_csbsxmb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSXM_NAME,FN_CSXM_DM) VALUES "
+        "(9301,301,1,'男子跳远',3201);"
+        "INSERT INTO kvl_bsfz (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_CSJB_ID,FN_XB_ID,FN_CSXM_ID,FN_SC,"
+        "FN_ZSC,FN_BS_FZ,FN_ZLS,FN_fzzl) VALUES (7301,301,1,8301,1,3201,1,1,1,0,1);"
+        "INSERT INTO kvl_bscj (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_CSFZ_ID,FN_DW_ID,FN_DW_BH,FC_DW_MC,"
+        "FN_YDY_ID1,FC_YDY_BH1,FC_YDY_XM,FN_FZ_BH,FN_BSLS,FC_BS_CJ,FD_BSCJ,FN_BS_MC,FN_BS_FS,"
+        "FN_BS_JF,FN_SFHS,FN_SF_DB,FC_JLMC) SELECT 100000 + seq,301,1,7301,5001,1,'东城区代表队',"
+        "seq,LPAD(seq,5,'0'),CONCAT('选手',LPAD(seq,5,'0')),1,0,'5.20',5.2,seq,1,1,0,0,'' "
+        "FROM seq_1_to_24000"));
     m_uni = kvl::ComPtr<kvl::UniDataIF>(new kvl::TUniData);
     QVERIFY(kvl::ConnectUni(m_uni.get(), paramsOf(m_settings)));
     newComIF();
@@ -156,6 +262,18 @@ void TestReport::newComIF(qint64 meet, std::int32_t category)
     m_com->Setstring(u16(qEnvironmentVariable("KVL_APP_DIR") + QStringLiteral("/DLL/")), 5);
 }
 
+std::unique_ptr<ReportData> TestReport::load(int code, qsizetype partRows)
+{
+    std::optional<ReportLayout> layout = reportLayout(code);
+    if (!layout)
+        return nullptr;
+    addTallyColumns(*layout, *m_com, *m_uni);
+    std::unique_ptr<ReportData> data;
+    if (loadReport(*layout, *m_com, *m_uni, data, {}, partRows) != LoadOutcome::Loaded)
+        return nullptr;
+    return data;
+}
+
 void TestReport::reportsToPdf_data()
 {
     QTest::addColumn<int>("code");
@@ -169,7 +287,7 @@ void TestReport::reportsToPdf_data()
         << QStringList{"张建国",  "领队", "010-12345678", "李梅", "参赛单位：东城区代表队",
                        "外文姓名"}
         << QStringList{"王外人", "赵别会"} << QStringList{"张建国", "李梅"};
-    QTest::newRow("results list") << ReportResults << "比赛成绩单"
+    QTest::newRow("results list") << ReportResults << "比赛成绩单（本届运动会全部成绩）"
                                   << QStringList{"男子100米", "刘翔宇(0105)", "10.85",
                                                  "市纪录",    "甲组",         "陈飞(0207)"}
                                   << QStringList{"10.85*1", "周棋手"}
@@ -196,12 +314,11 @@ void TestReport::reportsToPdf()
     QFETCH(QStringList, absent);
     QFETCH(QStringList, order);
 
-    const std::optional<ReportLayout> layout = reportLayout(code);
-    QVERIFY(layout);
-    const std::optional<ReportTable> table = loadReport(*layout, *m_com, *m_uni);
-    QVERIFY(table);
+    // Parts of one row: the parts join up in report order.
+    const std::unique_ptr<ReportData> data = load(code, 1);
+    QVERIFY(data);
     const QString pdf = m_out.filePath(QString::number(code) + QStringLiteral(".pdf"));
-    QVERIFY(exportPdf(*table, pdf));
+    QVERIFY(exportPdf(*data, pdf));
     const QString text = pdfText(pdf);
     QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
     QVERIFY2(text.contains(title), qPrintable(text));
@@ -239,12 +356,11 @@ void TestReport::unknownCodes()
 void TestReport::emptyReport()
 {
     newComIF(999, 1); // a meet without rows
-    const std::optional<ReportTable> table =
-        loadReport(*reportLayout(ReportTally1), *m_com, *m_uni);
-    QVERIFY(table);
-    QCOMPARE(table->rowCount(), 0);
+    const std::unique_ptr<ReportData> data = load(ReportTally1);
+    QVERIFY(data);
+    QCOMPARE(data->mainLineCount(), 0);
     const QString pdf = m_out.filePath(QStringLiteral("empty.pdf"));
-    QVERIFY(exportPdf(*table, pdf));
+    QVERIFY(exportPdf(*data, pdf));
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("团体总分表一")));
     QVERIFY(text.contains(QStringLiteral("无数据")));
@@ -253,10 +369,13 @@ void TestReport::emptyReport()
 
 void TestReport::failedQuery()
 {
+    std::unique_ptr<ReportData> data;
     m_uni->UniFree();
-    QVERIFY(!loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni));
+    QCOMPARE(loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni, data), LoadOutcome::Failed);
+    QVERIFY(!data);
     QVERIFY(kvl::ConnectUni(m_uni.get(), paramsOf(m_settings)));
-    QVERIFY(loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni));
+    QCOMPARE(loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni, data), LoadOutcome::Loaded);
+    QVERIFY(data);
 }
 
 void TestReport::manyRowsRunOverPages()
@@ -271,13 +390,12 @@ void TestReport::manyRowsRunOverPages()
                               "FC_XM,FN_XB,FN_JR,FC_WW_XM,FC_LXDZ,FCLXDH,FN_YB) VALUES ") +
                rows);
     m_com->SetCSDWID(5003);
-    const std::optional<ReportTable> table =
-        loadReport(*reportLayout(ReportStaffList), *m_com, *m_uni);
+    const std::unique_ptr<ReportData> data = load(ReportStaffList);
     m_com->SetCSDWID(5001);
-    QVERIFY(table);
-    QCOMPARE(table->rowCount(), 120);
+    QVERIFY(data);
+    QCOMPARE(data->mainLineCount(), 120);
     const QString pdf = m_out.filePath(QStringLiteral("long.pdf"));
-    QVERIFY(exportPdf(*table, pdf));
+    QVERIFY(exportPdf(*data, pdf));
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("队员000")));
     QVERIFY(text.contains(QStringLiteral("队员119")));
@@ -292,6 +410,221 @@ void TestReport::manyRowsRunOverPages()
     QVERIFY(pages > 1);
     QCOMPARE(total, pages);
     QCOMPARE(text.count(QStringLiteral("共%1页").arg(pages)), pages);
+}
+
+void TestReport::eventCodeOfAnotherCategory()
+{
+    // Category 2 uses the code of 男子100米 for another event: every result stays one line
+    // with its own category's event name.
+    const std::unique_ptr<ReportData> data = load(ReportResults);
+    QVERIFY(data);
+    QCOMPARE(data->mainLineCount(), 2);
+    for (const ReportData::Line &line : data->lines())
+        QCOMPARE(data->cell(line, 0), QStringLiteral("男子100米"));
+    const QString pdf = m_out.filePath(QStringLiteral("reused-code.pdf"));
+    QVERIFY(exportPdf(*data, pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.contains(QStringLiteral("中国象棋")), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("刘翔宇(0105)")), 1);
+    QCOMPARE(text.count(QStringLiteral("陈飞(0207)")), 1);
+}
+
+void TestReport::tallyColumnsOfTheTables_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("order"); // texts that must come in this order
+    QTest::addColumn<QStringList>("absent");
+
+    // Table 1: the group score columns captioned with the tally groups of the meet, then the
+    // three place columns setting 102011 asks for; rows as the table orders them.
+    QTest::newRow("table 1") << ReportTally1 << QStringList{"纪录分",
+                                                            "甲组团体",
+                                                            "乙组团体",
+                                                            "第一名",
+                                                            "第二名",
+                                                            "第三名",
+                                                            "东城区代表队",
+                                                            "120.5",
+                                                            "70.25",
+                                                            "50.25",
+                                                            "8",
+                                                            "9",
+                                                            "3",
+                                                            "西城区代表队",
+                                                            "61.5",
+                                                            "36.5",
+                                                            "4",
+                                                            "5",
+                                                            "6"}
+                             << QStringList{"第四名", "别会分组", "别的运动会队"};
+    QTest::newRow("table 2") << ReportTally2
+                             << QStringList{"第一名", "第二名", "第三名", "甲组团体",
+                                            "西城区代表队"}
+                             << QStringList{"第四名"};
+    // Table 3: each unit followed by its events, with the bands of the table.
+    QTest::newRow("table 3")
+        << ReportTally3
+        << QStringList{"比赛项目分",   "其中破纪录分", "甲组团体", "东城区代表队", "55", "58",
+                       "男子跳高",     "17",           "女子铅球", "13",           "25", "38",
+                       "西城区代表队", "男子跳远",     "20",       "21",           "41"}
+        << QStringList{"别会项目"};
+}
+
+void TestReport::tallyColumnsOfTheTables()
+{
+    QFETCH(int, code);
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, absent);
+
+    const std::unique_ptr<ReportData> data = load(code);
+    QVERIFY(data);
+    const QString pdf = m_out.filePath(QStringLiteral("tally-%1.pdf").arg(code));
+    QVERIFY(exportPdf(*data, pdf));
+    const QString text = pdfText(pdf);
+    qsizetype at = -1;
+    for (const QString &next : std::as_const(order)) {
+        const qsizetype found = text.indexOf(next, at + 1);
+        QVERIFY2(found > at, qPrintable(next + QStringLiteral(" out of order in\n") + text));
+        at = found;
+    }
+    for (const QString &unexpected : std::as_const(absent))
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
+}
+
+// A report of many pages: as many pages as the feet say, every row once, in order, the first
+// rows on the first page and the last on the last; the memory beyond the rows stays small.
+void TestReport::bigReportPages()
+{
+    newComIF(BigMeet);
+    const qint64 before = statusBytes("VmRSS:");
+    resetPeakMemory();
+    const std::unique_ptr<ReportData> data = load(ReportResults);
+    QVERIFY(data);
+    QCOMPARE(data->mainLineCount(), BigRows);
+    const QString pdf = m_out.filePath(QStringLiteral("big.pdf"));
+    QVERIFY(exportPdf(*data, pdf));
+    const qint64 peak = statusBytes("VmHWM:") - before;
+    const size_t rows = data->rowMemory();
+    newComIF();
+
+    const QStringList pages = pdfPages(pdf);
+    const int count = pdfPageCount(pdf);
+    QVERIFY(count > 100);
+    QCOMPARE(pages.size(), count);
+    QCOMPARE(ReportPages(*data, reportPageLayout(*data)).pageCount(), count);
+    const QRegularExpression athlete(QStringLiteral("选手(\\d{5})\\("));
+    int next = 1;
+    for (int p = 0; p < count; ++p) {
+        const QString &page = pages.at(p);
+        QVERIFY2(page.contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(count)),
+                 qPrintable(page.right(200)));
+        int onPage = 0;
+        for (const auto &match : athlete.globalMatch(page)) {
+            QCOMPARE(match.captured(1).toInt(), next);
+            ++next;
+            ++onPage;
+        }
+        QVERIFY2(onPage > (p + 1 < count ? 20 : 0),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+    QCOMPARE(next - 1, BigRows);
+    QVERIFY(pages.first().contains(QStringLiteral("比赛成绩单（本届运动会全部成绩）")));
+    QVERIFY(pages.first().contains(QStringLiteral("选手00001(00001)")));
+    QVERIFY(pages.last().contains(QStringLiteral("选手%1(%1)").arg(BigRows)));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's own bookkeeping and quarantine would be counted too.
+    QVERIFY2(peak < qint64(3 * rows) + 48 * 1024 * 1024,
+             qPrintable(
+                 QStringLiteral("peak %1 MB over %2 MB of rows").arg(peak >> 20).arg(rows >> 20)));
+#else
+    Q_UNUSED(peak);
+    Q_UNUSED(rows);
+#endif
+}
+
+// The library's preview of the big report: read under a progress box while the event loop
+// runs, opened large and fitted to the page width, drawing only the pages shown.
+void TestReport::bigReportPreview()
+{
+    newComIF(BigMeet);
+    ReportModule module(0, m_com.get(), nullptr, m_uni.get());
+    int ticks = 0;
+    QTimer clock;
+    clock.setInterval(0);
+    connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    clock.start();
+    int ticksAtPreview = -1;
+    int pages = 0;
+    int paintedFirst = -1;
+    int paintedAfterLast = -1;
+    QSize size;
+    QRect screenArea;
+    int viewWidth = 0;
+    int pageWidth = 0;
+    QString pageCount;
+    onPreview([&](QDialog *dialog) {
+        ticksAtPreview = ticks;
+        auto *preview = qobject_cast<ReportPreview *>(dialog);
+        QVERIFY(preview);
+        QTest::qWait(100);
+        pages = preview->pages().pageCount();
+        paintedFirst = preview->pages().pagesPainted();
+        size = preview->size();
+        screenArea = preview->screen()->availableGeometry();
+        auto *scroll = preview->findChild<QScrollArea *>(QStringLiteral("ReportScroll"));
+        viewWidth = scroll->viewport()->width();
+        pageWidth = preview->findChild<QWidget *>(QStringLiteral("ReportPage"))->width();
+        pageCount = preview->findChild<QLabel *>(QStringLiteral("PageCount"))->text();
+        preview->showPage(pages - 1);
+        QTest::qWait(100);
+        paintedAfterLast = preview->pages().pagesPainted();
+    });
+    QCOMPARE(module.doReport(0, ReportResults), 1);
+    newComIF();
+    QVERIFY(pages > 100);
+    QCOMPARE(pageCount, QStringLiteral("/ %1").arg(pages));
+    // Five parts of rows were read, the event loop running between them.
+    QVERIFY2(ticksAtPreview >= 5, qPrintable(QString::number(ticksAtPreview)));
+    QVERIFY2(paintedFirst >= 1 && paintedFirst <= 3, qPrintable(QString::number(paintedFirst)));
+    QVERIFY2(paintedAfterLast > paintedFirst && paintedAfterLast <= paintedFirst + 3,
+             qPrintable(QString::number(paintedAfterLast)));
+    // Most of the screen: Qt's own preview opened at 698x515 whatever the screen.
+    QVERIFY2(size.width() >= screenArea.width() * 88 / 100 &&
+                 size.height() >= screenArea.height() * 88 / 100,
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    QVERIFY2(pageWidth <= viewWidth && pageWidth >= viewWidth - 40,
+             qPrintable(QStringLiteral("page %1 in %2").arg(pageWidth).arg(viewWidth)));
+}
+
+// "取消" on the progress box while the rows are read: nothing is shown, no message either.
+void TestReport::cancelledBuildShowsNothing()
+{
+    kvl::ScriptedDialogs dialogs;
+    newComIF(BigMeet);
+    ReportModule module(0, m_com.get(), nullptr, m_uni.get());
+    int ticks = 0;
+    bool previewShown = false;
+    QTimer clock;
+    clock.setInterval(0);
+    connect(&clock, &QTimer::timeout, this, [&] {
+        previewShown = previewShown || shownPreview() != nullptr;
+        if (++ticks != 2)
+            return;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QProgressDialog *>(w);
+                box && box->objectName() == QStringLiteral("ReportProgress"))
+                box->cancel();
+    });
+    clock.start();
+    QCOMPARE(module.doReport(0, ReportResults), 0);
+    clock.stop();
+    newComIF();
+    QVERIFY(ticks >= 2);
+    QVERIFY(!previewShown);
+    QVERIFY(!shownPreview());
+    QVERIFY(dialogs.shown.isEmpty());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog *>(w)); // the box went with the build
 }
 
 void TestReport::libraryEntries()

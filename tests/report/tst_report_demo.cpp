@@ -2,6 +2,7 @@
 #include "ReportCatalog.h"
 #include "ReportDocument.h"
 #include "ReportQuery.h"
+#include "TallyColumns.h"
 #include "UniIterfaceRealization.h"
 #include "reportentry.h"
 #include "testdb.h"
@@ -118,13 +119,14 @@ void TestReportDemo::demoReports()
 
     const QString expected = m_db->scalar(firstRow).value_or(QString());
     QVERIFY2(!expected.isEmpty(), "the demo data has rows for every report");
-    const std::optional<ReportLayout> layout = reportLayout(code);
+    std::optional<ReportLayout> layout = reportLayout(code);
     QVERIFY(layout);
-    const std::optional<ReportTable> table = loadReport(*layout, *m_com, *m_uni);
-    QVERIFY(table);
-    QVERIFY(table->rowCount() > 0);
+    addTallyColumns(*layout, *m_com, *m_uni);
+    std::unique_ptr<ReportData> data;
+    QCOMPARE(loadReport(*layout, *m_com, *m_uni, data), LoadOutcome::Loaded);
+    QVERIFY(data->mainLineCount() > 0);
     const QString pdf = m_out.filePath(QString::number(code) + QStringLiteral(".pdf"));
-    QVERIFY(exportPdf(*table, pdf));
+    QVERIFY(exportPdf(*data, pdf));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(squeezed(layout->title)), qPrintable(text));
     QVERIFY2(text.contains(squeezed(expected)), qPrintable(expected + QLatin1Char('\n') + text));
