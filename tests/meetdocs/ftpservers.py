@@ -6,7 +6,8 @@ listens:  unix (Unix-style listings, UTF-8), msdos ("<DIR>" listings), gbk (name
 UTF8 in FEAT), nofeat500 and nofeat502 (GBK, "<DIR>" listings, FEAT refused with that code),
 total (a "total N" line first), dots ("." and ".." listed), reversed (LIST in the reverse
 order of NLST), hostile (listings that add names leaving their folder), limits (a big tree),
-brief (closes idle connections after one second), slow (every LIST held SLOW seconds, without
+brief (closes idle connections after one second), hangup (hangs up after every CWD but the
+one to "/"), slow (every LIST held SLOW seconds, without
 holding the other servers). With --events, every log-in and QUIT is written to that file as
 "NAME login" or "NAME quit".
 """
@@ -130,6 +131,14 @@ class SlowHandler(FTPHandler):
         return path
 
 
+class HangUpHandler(FTPHandler):
+    def ftp_CWD(self, path):
+        entered = super().ftp_CWD(path)
+        if path != self.fs.root:
+            self.close_when_done()
+        return entered
+
+
 def handler(name, base, fs, user, password, root, timeout, events):
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -175,13 +184,14 @@ def main():
         "hostile": (FTPHandler, HostileFS, 300),
         "limits": (FTPHandler, AbstractedFS, 300),
         "brief": (FTPHandler, AbstractedFS, 1),
+        "hangup": (HangUpHandler, AbstractedFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
     ioloop = IOLoop.instance()
     lines = []
     for name, (base, fs, timeout) in kinds.items():
-        root = os.path.join(a.root, name if name != "brief" else "unix")
+        root = os.path.join(a.root, name if name not in ("brief", "hangup") else "unix")
         os.makedirs(root, exist_ok=True)
         h = handler(name, base, fs, a.user, a.password, root, timeout, a.events)
         server = FTPServer((a.host, 0), h, ioloop=ioloop)

@@ -926,8 +926,8 @@ void MeetdocsForm::pageShowsAtOnceAndThePictureTurns()
              qPrintable(QStringLiteral("%1 of %2").arg(changes).arg(frames.size())));
 }
 
-// MKD, DELE and RMD act in the folder meant also on a connection made anew for them (the
-// server drops connections idle for a second).
+// MKD, DELE and RMD act in the folder meant also on a connection made anew for them: the
+// server hangs up after every change of folder, so the command goes out on a new one.
 void MeetdocsForm::commandsNameTheFullPath()
 {
     const QString root = m_servers->root(QStringLiteral("unix"));
@@ -942,14 +942,14 @@ void MeetdocsForm::commandsNameTheFullPath()
     meetdocs::FtpClient ftp;
     meetdocs::FtpClient::Account account;
     account.host = Host;
-    account.port = m_servers->port(QStringLiteral("brief"));
+    account.port = m_servers->port(QStringLiteral("hangup"));
     account.user = User;
     account.password = Password;
     const auto step = [&](const std::function<bool()> &command) {
         QCOMPARE(ftp.open(account), meetdocs::FtpClient::OpenResult::Ready);
         QVERIFY(ftp.changeDir(QStringLiteral("/a")));
-        QTest::qWait(1600); // the server has hung up meanwhile
-        if (!command())     // the dead connection fails the command: the next one is new
+        QTest::qWait(200);
+        if (!command()) // the dead connection fails the command: the next one is new
             QVERIFY(command());
     };
     step([&] { return ftp.makeDir(QStringLiteral("/a"), QStringLiteral("made")); });
