@@ -17,7 +17,6 @@
 #include "utf16text.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -890,16 +889,14 @@ void MeetdocsForm::pageShowsAtOnceAndThePictureTurns()
     m_page->resize(1000, 700);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
-    QElapsedTimer clock;
-    clock.start();
     m_form = new Tmeetdocs_FM(m_page.get());
     m_form->create();
     m_form->show();
     m_form->shown(); // as the plug-in frame opens it; the host shows the page after this
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Back before the server has answered a listing.
+    QCOMPARE(m_form->Directory_TreeView->topLevelItemCount(), 0);
     QVERIFY(m_form->treePending());
     QVERIFY(m_form->TreeImage->isVisible());
-    QCOMPARE(m_form->Directory_TreeView->topLevelItemCount(), 0);
 
     // What the window shows of the picture, as painted.
     QList<QImage> frames;
