@@ -7,7 +7,7 @@ UTF8 in FEAT), nofeat500 and nofeat502 (GBK, "<DIR>" listings, FEAT refused with
 total (a "total N" line first), dots ("." and ".." listed), reversed (LIST in the reverse
 order of NLST), hostile (listings that add names leaving their folder), limits (a big tree),
 brief (closes idle connections after one second), hangup (hangs up after every CWD but the
-one to "/"), slow (every LIST held SLOW seconds, without
+one to "/"), cutoff (hangs up when asked for a file), slow (every LIST held SLOW seconds, without
 holding the other servers). With --events, every log-in and QUIT is written to that file as
 "NAME login" or "NAME quit".
 """
@@ -139,6 +139,11 @@ class HangUpHandler(FTPHandler):
         return entered
 
 
+class CutOffHandler(FTPHandler):
+    def ftp_RETR(self, file):
+        self.close()
+
+
 def handler(name, base, fs, user, password, root, timeout, events):
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -185,13 +190,14 @@ def main():
         "limits": (FTPHandler, AbstractedFS, 300),
         "brief": (FTPHandler, AbstractedFS, 1),
         "hangup": (HangUpHandler, AbstractedFS, 300),
+        "cutoff": (CutOffHandler, AbstractedFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
     ioloop = IOLoop.instance()
     lines = []
     for name, (base, fs, timeout) in kinds.items():
-        root = os.path.join(a.root, name if name not in ("brief", "hangup") else "unix")
+        root = os.path.join(a.root, name if name not in ("brief", "hangup", "cutoff") else "unix")
         os.makedirs(root, exist_ok=True)
         h = handler(name, base, fs, a.user, a.password, root, timeout, a.events)
         server = FTPServer((a.host, 0), h, ioloop=ioloop)

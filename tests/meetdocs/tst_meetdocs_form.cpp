@@ -977,6 +977,11 @@ void MeetdocsForm::failuresSayInChineseWhatFailed_data()
     QTest::newRow("a file gone from the server")
         << "download"
         << "gone.txt" << QStringList{"下载文件“/gone.txt”失败", "服务器上没有这个文件", "550"};
+    QTest::newRow("the server hangs up during the download")
+        << "cut off"
+        << "top.txt"
+        << QStringList{"下载文件“/top.txt”失败", "连接中断", "本机原有的文件没有改动",
+                       "请检查网络"};
     QTest::newRow("a file gone, viewed")
         << "view"
         << "gone.txt" << QStringList{"文件“/gone.txt”没能取来显示", "服务器上没有这个文件"};
@@ -1000,6 +1005,12 @@ void MeetdocsForm::failuresSayInChineseWhatFailed()
         closed.close();
         setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password), port);
         openForm(QString());
+    } else if (action == QLatin1String("cut off")) {
+        openForm(QStringLiteral("cutoff"));
+        select(name);
+        QTemporaryDir local;
+        m_dialogs->files << local.path();
+        m_form->XZWJ_Button->click();
     } else if (action == QLatin1String("new folder")) {
         openForm();
         select(QStringLiteral("a"));
