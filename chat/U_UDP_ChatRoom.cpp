@@ -2,6 +2,7 @@
 
 #include "TSendXXThread.h"
 #include "UM_Common.h"
+#include "UniDataStatus.h"
 #include "chatdatagram.h"
 #include "chatlistener.h"
 #include "chatport.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -66,8 +68,6 @@ TF_UDP_ChatRoom::TF_UDP_ChatRoom(QWidget *parent) : QWidget(parent)
 
     connect(Chat_XX_UDPServer, &chat::ChatListener::datagramRead, this,
             &TF_UDP_ChatRoom::Chat_XX_UDPServerUDPRead, Qt::DirectConnection);
-    connect(this, &TF_UDP_ChatRoom::textReceived, this, &TF_UDP_ChatRoom::appendLog,
-            Qt::QueuedConnection);
     connect(MXMZ_ComboBox2, &LookupComboBox::editValueChanged, this,
             &TF_UDP_ChatRoom::MXMZ_ComboBox2PropertiesChange);
     // Two users of one name: choosing the other one changes no text, but the addressee.
@@ -95,6 +95,8 @@ void TF_UDP_ChatRoom::buildPanel()
     MXMZ_ComboBox->setObjectName(QStringLiteral("MXMZ_ComboBox"));
     MXMZ_ComboBox->setEditable(true);
     MXMZ_ComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // No more than the presence row's column holds: a longer group would fail the row.
+    MXMZ_ComboBox->lineEdit()->setMaxLength(chat::GroupLength);
     MXX_SX_Button = makeButton(QStringLiteral("MXX_SX_Button"), QStringLiteral("上线"));
     m_userLabel = new QLabel(QStringLiteral("人   员"));
     MXMZ_ComboBox2 = new LookupComboBox(QStringLiteral("MXMZ_ComboBox2"));
@@ -112,6 +114,7 @@ void TF_UDP_ChatRoom::buildPanel()
     top->setColumnStretch(1, 1);
 
     mXX_Memo1 = makeMemo(QStringLiteral("mXX_Memo1"), true);
+    m_log = std::make_unique<chat::ChatLog>(mXX_Memo1);
     MXX_cxMemo2 = makeMemo(QStringLiteral("MXX_cxMemo2"), false);
     qksx_Button = makeButton(QStringLiteral("qksx_Button"), QStringLiteral("清空"));
     MXX_QFButton = makeButton(QStringLiteral("MXX_QFButton"), QStringLiteral("群发"));
@@ -218,11 +221,29 @@ void TF_UDP_ChatRoom::MXMZ_ComboBox2PropertiesChange()
     m_chosenAddress = user_ClientDataSet->visibleValue(row, ip).toString();
 }
 
+// False, with the box, when the last statement of the presence row failed: the buttons then
+// stay as they were, so what they show is what the table holds.
+bool TF_UDP_ChatRoom::presenceChanged(const QString &failure)
+{
+    const auto status = G_UniDataIF.query<UniDataStatusIF>(IID_UniDataStatusIF);
+    if (!status || status->LastErrorNo() == 0)
+        return true;
+    G_ComIF->DIS_Message(u16(failure));
+    return false;
+}
+
 void TF_UDP_ChatRoom::MXX_SX_ButtonClick()
 {
+    const QString failure =
+        QStringLiteral("上线失败：本站没能写进在线名单，别人看不到本站。请检查与数据库服务器的"
+                       "连接后再按“上线”。");
     DeleteMesUser(m_address);
+    if (!presenceChanged(failure))
+        return;
     runStatement(chat::insertPresence(MesUserId(m_address), MXMZ_ComboBox->currentText().trimmed(),
                                       m_ownName, m_address, m_port));
+    if (!presenceChanged(failure))
+        return;
     setButtons(true);
     RefreshRoom(3);
 }
@@ -230,6 +251,9 @@ void TF_UDP_ChatRoom::MXX_SX_ButtonClick()
 void TF_UDP_ChatRoom::MXX_XX_ButtonClick()
 {
     DeleteMesUser(m_address);
+    if (!presenceChanged(QStringLiteral("下线失败：本站没能从在线名单中删去，别人仍看到本站在线。"
+                                        "请检查与数据库服务器的连接后再按“下线”。")))
+        return;
     RefreshRoom(2);
     setButtons(false);
 }
@@ -321,18 +345,24 @@ QString TF_UDP_ChatRoom::currentRowText(const QString &field)
 
 void TF_UDP_ChatRoom::qksx_ButtonClick()
 {
-    mXX_Memo1->clear();
+    m_log->clear();
 }
 
 void TF_UDP_ChatRoom::Chat_XX_UDPServerUDPRead(const QByteArray &bytes)
 {
-    Q_EMIT textReceived(chat::decodePayload(bytes));
+    // One call into the UI thread for all that arrives before it takes them.
+    if (m_received.put(chat::decodePayload(bytes)))
+        QMetaObject::invokeMethod(this, &TF_UDP_ChatRoom::takeReceived, Qt::QueuedConnection);
+}
+
+void TF_UDP_ChatRoom::takeReceived()
+{
+    m_log->append(m_received.takeAll());
 }
 
 void TF_UDP_ChatRoom::appendLog(const QString &text)
 {
-    if (!text.isEmpty())
-        mXX_Memo1->appendPlainText(chat::logText(text));
+    m_log->append({text});
 }
 
 } // namespace kvl

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "chatinbox.h"
+#include "chatlog.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -41,9 +46,7 @@ public:
     QString chosenName() const { return m_chosenName; }
     QString chosenId() const { return m_chosenId; }
     QString lastStatement() const { return m_lastStatement; }
-
-Q_SIGNALS:
-    void textReceived(const QString &text); // crosses from the listener to the UI thread
+    qsizetype logEntries() const { return m_log->entries(); }
 
 private:
     void buildPanel();
@@ -59,7 +62,9 @@ private:
     void qksx_ButtonClick();
     void SendXX(const QString &name);
     void Chat_XX_UDPServerUDPRead(const QByteArray &bytes); // in the listener thread
+    void takeReceived();                                    // in the UI thread
     void appendLog(const QString &text);
+    bool presenceChanged(const QString &failure);
 
     bool locateChosen();
     bool refuseOversized(const QStringList &names);
@@ -92,6 +97,8 @@ private:
     QString m_chosenId;
     QString m_chosenAddress;
     QString m_lastStatement;
+    std::unique_ptr<chat::ChatLog> m_log;
+    chat::ChatInbox m_received{chat::ChatLog::MaxEntries};
 };
 
 } // namespace kvl

@@ -1,7 +1,7 @@
 #include "chatlistener.h"
 
-#include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <QVariant>
 
 namespace kvl::chat {
 
@@ -16,6 +16,11 @@ public:
         // No address sharing: a port another program holds must fail here, not read nothing.
         if (!m_socket->bind(address, port, QAbstractSocket::DontShareAddress))
             return m_socket->errorString();
+        // Room for a burst (a group send from many stations at once) while this thread is not
+        // scheduled; the system may grant less.
+        m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption,
+                                  ReceiveBufferBytes);
+        m_buffer.resize(MaxDatagramBytes);
         connect(m_socket, &QUdpSocket::readyRead, this, &DatagramReader::readPending);
         return std::nullopt;
     }
@@ -24,16 +29,22 @@ Q_SIGNALS:
     void datagramRead(const QByteArray &bytes);
 
 private:
+    // Drains the socket in this thread: nothing here waits for the UI.
     void readPending()
     {
         while (m_socket->hasPendingDatagrams()) {
-            const QByteArray bytes = m_socket->receiveDatagram().data();
-            if (!bytes.isEmpty())
-                Q_EMIT datagramRead(bytes);
+            const qint64 n = m_socket->readDatagram(m_buffer.data(), m_buffer.size());
+            if (n > 0)
+                Q_EMIT datagramRead(QByteArray(m_buffer.constData(), n));
+            else if (n < 0)
+                break;
         }
     }
 
+    static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxDatagramBytes = 65536;
     QUdpSocket *m_socket = nullptr;
+    QByteArray m_buffer;
 };
 
 ChatListener::ChatListener(QObject *parent) : QObject(parent)

@@ -28,7 +28,8 @@ public:
     bool isListening() const { return m_reader != nullptr; }
 
 Q_SIGNALS:
-    // Emitted in the listener thread for every datagram that holds at least one byte.
+    // Emitted in the listener thread for every datagram that holds at least one byte; a
+    // receiver connects directly and must not wait for the UI thread.
     void datagramRead(const QByteArray &bytes);
 
 private:

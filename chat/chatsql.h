@@ -4,6 +4,9 @@
 
 namespace kvl::chat {
 
+// The length of KVL_MesUser.FC_Group (db/schema.sql): the longest group a presence row holds.
+inline constexpr int GroupLength = 100;
+
 // The statements of the chat room; every text goes through the quoting helper.
 QString portQuery();
 QString groupsQuery();

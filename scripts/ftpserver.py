@@ -3,14 +3,19 @@
 
 Serves ROOT to one account on a loopback address and a free port, and writes the port to the
 ready file once it listens. With --samples, first fills ROOT with the demo's meet documents.
+With --legacy it answers as the older Windows servers do: FEAT refused (502), names in GBK,
+MS-DOS-style "<DIR>" listings.
 """
 import argparse
+import asynchat
 import os
 import struct
 import sys
+import time
 import zlib
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -78,6 +83,42 @@ def samples(root):
     put("报名表格/填表说明.txt", "报名表请用正楷填写，出生日期写作 yyyy-mm-dd。\n")
 
 
+class LegacyFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for name in listing:
+            path = os.path.join(basedir, name)
+            try:
+                st = self.lstat(path)
+            except OSError:
+                if ignore_err:
+                    continue
+                raise
+            stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
+            if self.isdir(path):
+                line = "%s       <DIR>          %s\r\n" % (stamp, name)
+            else:
+                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
+            yield line.encode("gbk", "replace")
+
+
+class LegacyHandler(FTPHandler):
+    abstracted_fs = LegacyFS
+
+    def decode(self, data):
+        return data.decode("gbk", self.unicode_errors)
+
+    def push(self, s):
+        asynchat.async_chat.push(self, s.encode("gbk", "replace"))
+
+    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+        if cmd == "NLST" and isinstance(data, bytes):
+            data = data.decode("utf8").encode("gbk", "replace")
+        return super().push_dtp_data(data, isproducer, file, cmd)
+
+    def ftp_FEAT(self, line):
+        self.respond("502 Command not implemented.")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--host", default="127.0.0.1")
@@ -86,6 +127,8 @@ def main():
     p.add_argument("--user", default=DEMO_USER)
     p.add_argument("--password", default=DEMO_PASSWORD)
     p.add_argument("--samples", action="store_true")
+    p.add_argument("--legacy", action="store_true",
+                   help="FEAT refused, names in GBK, MS-DOS-style listings")
     p.add_argument("--passive-ports", metavar="LOW-HIGH",
                    help="listen for data connections on these ports only (reused at once)")
     a = p.parse_args()
@@ -96,7 +139,8 @@ def main():
         samples(a.root)
     authorizer = DummyAuthorizer()
     authorizer.add_user(a.user, a.password, a.root, perm="elradfmwMT")
-    handler = type("Handler", (FTPHandler,), {"authorizer": authorizer})
+    base = LegacyHandler if a.legacy else FTPHandler
+    handler = type("Handler", (base,), {"authorizer": authorizer})
     if a.passive_ports:
         low, high = (int(x) for x in a.passive_ports.split("-"))
         handler.passive_ports = range(low, high + 1)

@@ -1,7 +1,9 @@
 // "群发" to 200 stations listening on loopback addresses, through the chat room's button (the
 // user list read from the server, one sender per addressee), against a plain loop of
 // QUdpSocket::writeDatagram to the same 200 destinations. Both count until all 200 datagrams
-// have been received.
+// have been received. Then a burst of 2,000 datagrams from one sender to the room's own
+// listener: how many reach the log (all must) and the time to the last one, against a bare
+// socket with the same receive buffer read after the same burst.
 
 #include "CommonInterfaceRealization.h"
 #include "UM_Common.h"
@@ -13,10 +15,13 @@
 #include "unistate.h"
 #include "utf16text.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +33,9 @@
 namespace {
 
 constexpr int Stations = 200;
+constexpr int Burst = 2000;
+const QString RoomAddress = QStringLiteral("127.0.0.1");
+const QString BareAddress = QStringLiteral("127.0.0.2");
 constexpr quint16 Port = 5090;
 const QString Text = QStringLiteral("下午三点在北门检录，请各队领队准时到场。");
 
@@ -71,6 +79,15 @@ bool receiveAll(std::vector<std::unique_ptr<QUdpSocket>> &stations)
         ok = ok && got == kvl::chat::encodePayload(kvl::chat::chatPayload(stationName(i), Text));
     }
     return ok;
+}
+
+// Every datagram of the burst, as fast as one socket takes them.
+void sendBurst(QUdpSocket &sender, const std::vector<QByteArray> &datagrams, const QHostAddress &to)
+{
+    for (const QByteArray &d : datagrams) {
+        while (sender.writeDatagram(d, to, Port) < 0)
+            QThread::yieldCurrentThread();
+    }
 }
 
 } // namespace
@@ -136,6 +153,65 @@ int main(int argc, char **argv)
         std::vector<QHostAddress> destinations;
         for (int i = 0; i < Stations; ++i)
             destinations.emplace_back(stationAddress(i));
+        // The burst: until the log holds all of it, or a second passes without a new one.
+        std::vector<QByteArray> burst;
+        for (int i = 0; i < Burst; ++i)
+            burst.push_back(kvl::chat::encodePayload(kvl::chat::chatPayload(
+                QStringLiteral("江城市第一中学"), Text + QString::number(i))));
+        auto *clear = room.findChild<QPushButton *>(QStringLiteral("qksx_Button"));
+        qint64 leastArrived = Burst;
+        QUdpSocket burstSender;
+        benchmark::RegisterBenchmark(
+            "Burst2000ToTheRoom",
+            [&](benchmark::State &state) {
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    clear->click();
+                    state.ResumeTiming();
+                    sendBurst(burstSender, burst, QHostAddress(RoomAddress));
+                    QElapsedTimer quiet;
+                    quiet.start();
+                    qsizetype seen = 0;
+                    while (room.logEntries() < Burst && quiet.elapsed() < 1000) {
+                        QCoreApplication::processEvents();
+                        if (room.logEntries() != seen) {
+                            seen = room.logEntries();
+                            quiet.restart();
+                        }
+                    }
+                    leastArrived = std::min<qint64>(leastArrived, room.logEntries());
+                    if (room.logEntries() < Burst)
+                        state.SkipWithError("datagrams of the burst were lost");
+                }
+                state.counters["arrived"] = double(leastArrived);
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+        QUdpSocket bare;
+        if (!bare.bind(QHostAddress(BareAddress), Port))
+            return bench.fail("the bare socket could not listen");
+        bare.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024 * 1024);
+        QByteArray buffer(65536, '\0');
+        benchmark::RegisterBenchmark(
+            "Burst2000BareSocket",
+            [&](benchmark::State &state) {
+                for (auto _ : state) {
+                    sendBurst(burstSender, burst, QHostAddress(BareAddress));
+                    int got = 0;
+                    while (got < Burst &&
+                           (bare.hasPendingDatagrams() || bare.waitForReadyRead(1000))) {
+                        while (bare.hasPendingDatagrams() &&
+                               bare.readDatagram(buffer.data(), buffer.size()) >= 0)
+                            ++got;
+                    }
+                    if (got < Burst)
+                        state.SkipWithError("the bare socket lost datagrams");
+                }
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
         benchmark::RegisterBenchmark(
             "WriteDatagramLoop200",
             [&](benchmark::State &state) {
@@ -153,7 +229,7 @@ int main(int argc, char **argv)
 
         struct Collect final : benchmark::ConsoleReporter
         {
-            double chat = 0, loop = 0, list = 0;
+            double chat = 0, loop = 0, list = 0, burst = 0, bare = 0;
             void ReportRuns(const std::vector<Run> &runs) override
             {
                 ConsoleReporter::ReportRuns(runs);
@@ -163,6 +239,10 @@ int main(int argc, char **argv)
                     const double t = r.GetAdjustedRealTime();
                     if (r.benchmark_name().rfind("GroupSend", 0) == 0)
                         chat = t;
+                    else if (r.benchmark_name().rfind("Burst2000ToTheRoom", 0) == 0)
+                        burst = t;
+                    else if (r.benchmark_name().rfind("Burst2000Bare", 0) == 0)
+                        bare = t;
                     else if (r.benchmark_name().rfind("WriteDatagram", 0) == 0)
                         loop = t;
                     else
@@ -178,6 +258,16 @@ int main(int argc, char **argv)
         } else {
             status = 1;
         }
+        std::printf("Burst of %d datagrams from one sender: %lld arrived in the log (least of all "
+                    "runs)\n",
+                    Burst, static_cast<long long>(leastArrived));
+        if (reporter.burst > 0 && reporter.bare > 0) {
+            std::printf("  time to the last one: %.2f ms (bare socket %.2f ms)\n", reporter.burst,
+                        reporter.bare);
+            kvlbench::printRatio("burst / bare socket", reporter.burst / reporter.bare);
+        }
+        if (leastArrived < Burst)
+            status = 1;
     }
     kvl::G_UniDataIF->UniFree();
     kvl::G_UniDataIF.reset();

@@ -1,5 +1,7 @@
 #include "DocumentViewer.h"
 
+#include "dialogs.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -66,8 +68,15 @@ DocumentViewer::DocumentViewer(QWidget *parent) : QStackedWidget(parent)
     column->addWidget(m_open, 0, Qt::AlignHCenter);
     column->addStretch();
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (!m_file.isEmpty() && !isRunnable(m_file))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(m_file));
+        if (m_file.isEmpty() || isRunnable(m_file) ||
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_file)))
+            return;
+        kvl::Dialogs::instance().message(
+            QStringLiteral("提示"),
+            QStringLiteral("本机没有能打开“%1”的程序。请安装能打开这类文件的程序，或用“下载”"
+                           "把文件存到本机后在别处打开。")
+                .arg(QFileInfo(m_file).fileName()),
+            kvl::Dialogs::Icon::Warning);
     });
     for (QWidget *w :
          {m_blank, static_cast<QWidget *>(m_text), static_cast<QWidget *>(m_pictureArea),
@@ -139,6 +148,12 @@ bool DocumentViewer::isRunnable(const QString &localFile)
 
 QString DocumentViewer::decodeText(const QByteArray &bytes, bool html) const
 {
+    // A byte-order mark names the encoding (UTF-16 from Windows' Notepad, say); the decoder
+    // drops the mark itself.
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked);
+        return decoder.decode(bytes);
+    }
     if (html) {
         static const QRegularExpression charset(
             QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),

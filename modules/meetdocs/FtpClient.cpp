@@ -62,23 +62,108 @@ bool dropsConnection(CURLcode code)
     }
 }
 
-// Holds back closing windows while a command runs: the handler waiting for it would return
-// into a form (or library) that is gone.
-class CloseBlocker final : public QObject
+FtpClient::Failure failureOf(CURLcode code)
+{
+    using F = FtpClient::Failure;
+    switch (code) {
+    case CURLE_OK:
+        return F::None;
+    case CURLE_URL_MALFORMAT:
+        return F::BadAddress;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return F::Unreachable;
+    case CURLE_LOGIN_DENIED:
+        return F::LoginDenied;
+    case CURLE_OPERATION_TIMEDOUT:
+        return F::TimedOut;
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_FILE_EXISTS:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+        return F::Refused;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return F::Interrupted;
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+        return F::LocalFile;
+    default:
+        return F::Other;
+    }
+}
+
+// The last refusal among the server's replies ("550 File exists."): a line of a 4xx or 5xx
+// code; the log-in's own replies excepted, which can echo what was typed.
+QString refusalIn(const QByteArray &replies, const QString &password)
+{
+    static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9][ -]"));
+    QString last;
+    for (const QByteArray &raw : replies.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (refusal.match(line).hasMatch())
+            last = line;
+    }
+    if (!password.isEmpty() && last.contains(password))
+        return {};
+    return last.left(200);
+}
+
+// Drops the operator's input while a command runs: a click or a key would otherwise run a
+// second action in the middle of this one, or once it ends (a click on another page closes
+// this one), and a window closed meanwhile would leave the waiting handler returning into a
+// form (or library) that is gone.
+class InputBlocker final : public QObject
 {
 public:
-    CloseBlocker() { QCoreApplication::instance()->installEventFilter(this); }
-    ~CloseBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
-    Q_DISABLE_COPY_MOVE(CloseBlocker)
+    InputBlocker() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(InputBlocker)
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Close) {
+        switch (event->type()) {
+        case QEvent::Close:
             event->ignore();
             return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
         }
-        return false;
     }
 };
 
@@ -96,7 +181,6 @@ struct FtpClient::Request
     qint64 sourceSize = 0;
     QByteArray replies;
     CURLcode result = CURLE_OK;
-    QString error;
     long newConnections = 0;
 };
 
@@ -126,9 +210,9 @@ FtpClient::~FtpClient()
 void FtpClient::runOffThread(const std::function<void()> &job)
 {
     QEventLoop loop;
-    std::unique_ptr<CloseBlocker> blocker;
+    std::unique_ptr<InputBlocker> blocker;
     if (QCoreApplication::instance())
-        blocker = std::make_unique<CloseBlocker>();
+        blocker = std::make_unique<InputBlocker>();
     QMetaObject::invokeMethod(
         m_context,
         [&job, &loop] {
@@ -136,7 +220,8 @@ void FtpClient::runOffThread(const std::function<void()> &job)
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // All events: input that waited in the queue would run once the command has ended.
+    loop.exec(QEventLoop::AllEvents);
 }
 
 bool FtpClient::perform(Request &r)
@@ -149,7 +234,8 @@ bool FtpClient::settle(const Request &r)
 {
     if (r.result == CURLE_OK)
         return true;
-    m_error = r.error;
+    m_failure = failureOf(r.result);
+    m_reply = refusalIn(r.replies, m_account.password);
     if (dropsConnection(r.result))
         m_open = false;
     return false;
@@ -161,7 +247,6 @@ void FtpClient::execute(Request &r)
         CURL *c = handle(m_curl);
         // A reset keeps the live connection, so every command reuses it.
         curl_easy_reset(c);
-        char errorBuffer[CURL_ERROR_SIZE] = {};
         const QByteArray url = r.url.toUtf8();
         const QByteArray user = m_account.user.toUtf8();
         const QByteArray password = m_account.password.toUtf8();
@@ -178,7 +263,6 @@ void FtpClient::execute(Request &r)
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, appendTo);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.replies);
         curl_slist *quote = nullptr;
@@ -205,13 +289,7 @@ void FtpClient::execute(Request &r)
         }
         r.result = CURLcode(transfer(c));
         curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &r.newConnections);
-        if (r.result != CURLE_OK) {
-            r.error = QString::fromUtf8(errorBuffer).trimmed();
-            if (r.error.isEmpty())
-                r.error = QString::fromUtf8(curl_easy_strerror(r.result));
-        }
         curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-        curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(quote);
     }
 }
@@ -293,20 +371,35 @@ QString FtpClient::fileUrl(const QString &dir, const QString &name) const
     return dirUrl(dir) + QString::fromLatin1(encodeName(name).toPercentEncoding());
 }
 
+void FtpClient::failLocally(Failure failure)
+{
+    m_failure = failure;
+    m_reply.clear();
+}
+
 FtpClient::OpenResult FtpClient::open(const Account &account)
 {
     close();
     m_account = account;
-    m_utf8 = false;
     static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9.-]*$"));
     if (!hostName.match(account.host).hasMatch()) {
-        m_error = QStringLiteral("FTP 服务器地址无效：%1").arg(account.host);
+        failLocally(Failure::BadAddress);
         return OpenResult::Refused;
     }
+    return greet();
+}
+
+// FEAT, the encoding and "/" on the connection the next request uses: libcurl logs in first
+// when it has none.
+FtpClient::OpenResult FtpClient::greet()
+{
+    m_utf8 = false;
     Request hello;
-    hello.url = QStringLiteral("ftp://%1:%2/").arg(account.host).arg(account.port);
+    hello.url = QStringLiteral("ftp://%1:%2/").arg(m_account.host).arg(m_account.port);
     hello.noBody = true;
-    hello.quote = {QByteArrayLiteral("FEAT")};
+    // FEAT is optional (RFC 2389): a server that refuses it (500, 502) announces nothing,
+    // so no UTF8.
+    hello.quote = {QByteArrayLiteral("*FEAT")};
     if (!perform(hello))
         return OpenResult::Refused;
     m_open = true;
@@ -340,10 +433,13 @@ bool FtpClient::ensureOpen()
     noop.url = dirUrl(m_cwd.isEmpty() ? QStringLiteral("/") : m_cwd);
     noop.noBody = true;
     noop.quote = {QByteArrayLiteral("NOOP")};
-    const bool alive = perform(noop);
-    // A new connection has not heard FEAT and the encoding yet.
-    if (!alive || noop.newConnections > 0)
+    if (!perform(noop))
         return setUp();
+    // libcurl dropped the old connection (after a refused command, say) and logged in anew
+    // for the NOOP: that connection has not heard FEAT and the encoding yet. A second
+    // log-in is not needed for that.
+    if (noop.newConnections > 0)
+        return greet() != OpenResult::Refused;
     return true;
 }
 
@@ -431,22 +527,22 @@ FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList 
     return FolderListing::Listed;
 }
 
-bool FtpClient::makeDir(const QString &name)
+bool FtpClient::makeDir(const QString &folder, const QString &name)
 {
     Request r;
-    r.url = dirUrl(m_cwd);
+    r.url = dirUrl(folder);
     r.noBody = true;
-    r.quote = {QByteArrayLiteral("MKD ") + encodeName(name)};
+    r.quote = {QByteArrayLiteral("MKD ") + encodeName(joinFtpPath(folder, name))};
     return perform(r);
 }
 
-bool FtpClient::remove(const QString &name, bool folder)
+bool FtpClient::remove(const QString &folder, const QString &name, bool isFolder)
 {
     Request r;
-    r.url = dirUrl(m_cwd);
+    r.url = dirUrl(folder);
     r.noBody = true;
-    r.quote = {(folder ? QByteArrayLiteral("RMD ") : QByteArrayLiteral("DELE ")) +
-               encodeName(name)};
+    r.quote = {(isFolder ? QByteArrayLiteral("RMD ") : QByteArrayLiteral("DELE ")) +
+               encodeName(joinFtpPath(folder, name))};
     return perform(r);
 }
 
@@ -454,7 +550,7 @@ bool FtpClient::upload(const QString &localFile, const QString &name)
 {
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+        failLocally(Failure::LocalFile);
         return false;
     }
     Request r;
@@ -473,7 +569,7 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     if (!file.open()) {
-        m_error = file.errorString();
+        failLocally(Failure::LocalFile);
         return false;
     }
     Request r;
@@ -482,7 +578,7 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     if (!perform(r))
         return false;
     if (!file.flush()) {
-        m_error = file.errorString();
+        failLocally(Failure::LocalFile);
         return false;
     }
     file.close();
@@ -490,7 +586,7 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     std::filesystem::rename(std::filesystem::path(file.fileName().toStdU16String()),
                             std::filesystem::path(localFile.toStdU16String()), error);
     if (error) {
-        m_error = QString::fromStdString(error.message());
+        failLocally(Failure::LocalFile);
         return false;
     }
     file.setAutoRemove(false);

@@ -14,8 +14,9 @@ namespace meetdocs {
 
 // One FTP connection on libcurl, kept for the client's life: passive, binary, IPv4. Every
 // command runs on a worker thread while the calling (UI) thread waits in a local event loop
-// that paints and runs timers but holds back user input, so the window stays drawn and no
-// second action starts. Names travel in UTF-8 when the server announces UTF8, otherwise in
+// that paints and runs timers but drops the operator's input (clicks, keys, closing a
+// window), so the window stays drawn and nothing starts meanwhile or afterwards. Names travel
+// in UTF-8 when the server announces UTF8 in FEAT, otherwise (no UTF8, or FEAT refused) in
 // the station's ANSI code page.
 class FtpClient final
 {
@@ -34,9 +35,23 @@ public:
     FtpClient(const FtpClient &) = delete;
     FtpClient &operator=(const FtpClient &) = delete;
 
+    // What went wrong in the last failed command.
+    enum class Failure
+    {
+        None,
+        BadAddress,  // the server address is no host name or address
+        Unreachable, // no connection to the server
+        LoginDenied, // user or password refused
+        TimedOut,    // the server stopped answering
+        Refused,     // the server refused the command: serverReply() says how
+        Interrupted, // the connection broke off, a transfer ended early
+        LocalFile,   // the local file could not be read or written
+        Other
+    };
+
     enum class OpenResult
     {
-        Refused,    // no connection or no log-in: errorText() says why
+        Refused,    // no connection or no log-in: failure() says why
         RootDenied, // logged in, but "/" cannot be entered
         Ready
     };
@@ -45,7 +60,7 @@ public:
     // The control connection is believed open (logged in and not seen to drop).
     bool isOpen() const { return m_open; }
     // Checks an open connection with NOOP; a dropped one is opened again (log-in and
-    // "/"). False with errorText() when that fails.
+    // "/"). False with failure() when that fails.
     bool ensureOpen();
     void close();
 
@@ -56,21 +71,27 @@ public:
     enum class FolderListing
     {
         NotEntered, // CWD refused (or no connection)
-        Failed,     // entered, but LIST or NLST failed: errorText() says why
+        Failed,     // entered, but LIST or NLST failed: failure() says why
         Listed
     };
     // CWD path, LIST and NLST in one go.
     FolderListing listFolder(const QString &path, QStringList &details, QStringList &names);
-    bool makeDir(const QString &name);             // MKD name in the current directory
-    bool remove(const QString &name, bool folder); // DELE or RMD name
+    // MKD, DELE and RMD name the full path: a connection libcurl makes anew for the command
+    // stands in the log-in folder when the command goes out.
+    bool makeDir(const QString &folder, const QString &name);
+    bool remove(const QString &folder, const QString &name, bool isFolder);
     bool upload(const QString &localFile, const QString &name);
     // RETR name of the current directory into localFile, replacing it only once the whole
     // file has arrived.
     bool download(const QString &name, const QString &localFile);
 
     bool utf8() const { return m_utf8; }
-    // libcurl's text for the last failure; never holds the password.
-    QString errorText() const { return m_error; }
+    Failure failure() const { return m_failure; }
+    // The server's own reply to the refused command ("550 File exists."), or empty; never
+    // holds the password.
+    QString serverReply() const { return m_reply; }
+    QString host() const { return m_account.host; }
+    int port() const { return m_account.port; }
     // Runs `job` on the worker thread and waits for it as the commands do.
     void runOffThread(const std::function<void()> &job);
 
@@ -85,6 +106,8 @@ private:
     QString dirUrl(const QString &dir) const;
     QString fileUrl(const QString &dir, const QString &name) const;
     bool setUp();
+    OpenResult greet();
+    void failLocally(Failure failure);
 
     void *m_curl = nullptr;
     void *m_multi = nullptr; // holds the live connection between requests
@@ -92,7 +115,8 @@ private:
     QObject *m_context = nullptr; // lives in m_thread
     Account m_account;
     QString m_cwd;
-    QString m_error;
+    Failure m_failure = Failure::None;
+    QString m_reply;
     bool m_open = false;
     bool m_utf8 = false;
 };

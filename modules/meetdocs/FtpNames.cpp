@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace meetdocs {
@@ -12,6 +13,51 @@ bool isDirectoryLine(const QString &line)
     if (unixStyle.match(line).hasMatch())
         return line.startsWith(QLatin1Char('d'));
     return line.contains(QLatin1String("<DIR>"));
+}
+
+namespace {
+
+// The part of a Unix-style link line before " -> target".
+QString withoutLinkTarget(const QString &line)
+{
+    static const QRegularExpression link(QStringLiteral("^l[-rwxsStTlL]{9}"));
+    if (!link.match(line).hasMatch())
+        return line;
+    const qsizetype arrow = line.lastIndexOf(QLatin1String(" -> "));
+    return arrow < 0 ? line : line.left(arrow);
+}
+
+} // namespace
+
+QList<ListedEntry> pairListing(const QStringList &details, const QStringList &names)
+{
+    QHash<QString, int> unpaired; // name -> how often it is still to be paired
+    for (const QString &name : names)
+        ++unpaired[name];
+    static const QRegularExpression total(QStringLiteral("^total\\s+[0-9]+\\s*$"));
+    QList<ListedEntry> entries;
+    entries.reserve(details.size());
+    for (const QString &detail : details) {
+        if (total.match(detail).hasMatch())
+            continue;
+        const QString line = withoutLinkTarget(detail);
+        // From the left, so the longest name that ends the line (after a blank, or the whole
+        // line) wins.
+        for (qsizetype from = 0; from <= line.size();) {
+            const auto found = unpaired.find(line.mid(from));
+            if (found != unpaired.end()) {
+                entries.append({found.key(), isDirectoryLine(detail)});
+                if (--found.value() == 0)
+                    unpaired.erase(found);
+                break;
+            }
+            const qsizetype blank = line.indexOf(QLatin1Char(' '), from);
+            if (blank < 0)
+                break;
+            from = blank + 1;
+        }
+    }
+    return entries;
 }
 
 bool isPlainName(const QString &name)

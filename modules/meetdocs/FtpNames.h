@@ -11,6 +11,20 @@ namespace meetdocs {
 // "<DIR>" anywhere in the MS-DOS style.
 bool isDirectoryLine(const QString &line);
 
+// One entry of a listed folder.
+struct ListedEntry
+{
+    QString name;
+    bool folder = false;
+};
+
+// The entries of a folder in the detailed listing's order: each detailed line goes with the
+// name of the name listing that it ends with (the longest such name, each name once; a
+// symbolic link's line ends in " -> target" after its name). Lines that name no listed entry
+// ("total 12", ".", "..", a blank line) are left out, and so are names without a line. The
+// two listings may come in different orders.
+QList<ListedEntry> pairListing(const QStringList &details, const QStringList &names);
+
 // A name that stays inside its folder: not empty, not "." or "..", no "/" or "\", no control
 // characters.
 bool isPlainName(const QString &name);

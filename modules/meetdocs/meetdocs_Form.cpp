@@ -4,6 +4,7 @@
 #include "ErrorBox.h"
 #include "F_Common.h"
 #include "FtpClient.h"
+#include "FtpMessages.h"
 #include "FtpNames.h"
 #include "SkinFont.h"
 #include "TreeImages.h"
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +38,7 @@ using kvl::plugin::fromServiceText;
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
 using meetdocs::DocumentViewer;
+using meetdocs::FtpAction;
 using meetdocs::FtpClient;
 
 namespace {
@@ -115,12 +118,20 @@ Tmeetdocs_FM::Tmeetdocs_FM(QWidget *page) : PluginForm(page)
     Directory_TreeView->setHeaderHidden(true);
     Directory_TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Directory_TreeView->setMinimumWidth(50);
+    // Deep or long names scroll sideways instead of ending in "…" where the viewer narrows
+    // the tree.
+    Directory_TreeView->setTextElideMode(Qt::ElideNone);
+    Directory_TreeView->header()->setStretchLastSection(false);
+    Directory_TreeView->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    Directory_TreeView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     NR_Browser = new DocumentViewer(Main_cxSplitter);
     NR_Browser->setObjectName(QStringLiteral("NR_Browser"));
     Main_cxSplitter->addWidget(Directory_TreeView);
     Main_cxSplitter->addWidget(NR_Browser);
     Main_cxSplitter->setStretchFactor(1, 1);
-    TreeImage = new meetdocs::WaitPicture(Directory_TreeView);
+    // Over the tree, not in it: the tree's updates are off while it is built, and a child of
+    // it would not be painted then.
+    TreeImage = new meetdocs::WaitPicture(this);
     TreeImage->setObjectName(QStringLiteral("TreeImage"));
     TreeImage->hide();
 
@@ -198,7 +209,14 @@ void Tmeetdocs_FM::FormShow()
 {
     readParameters();
     TreeImage->start(100);
-    handle([this] { RefreshTree(); });
+    // The host shows the page once the plug-in is open: the tree is built after that, so the
+    // page and the turning picture are there at once, even before a slow server answers.
+    showWaitPicture();
+    m_treePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_treePending = false;
+        handle([this] { RefreshTree(); });
+    });
 }
 
 void Tmeetdocs_FM::FormClose()
@@ -208,15 +226,21 @@ void Tmeetdocs_FM::FormClose()
 
 void Tmeetdocs_FM::handle(const std::function<void()> &handler)
 {
-    if (m_busy)
+    if (m_busy || m_treePending)
         return;
     BusyScope scope(m_busy);
     kvl::plugin::guarded(handler);
 }
 
-void Tmeetdocs_FM::fail()
+QString Tmeetdocs_FM::failureText(FtpAction action, const QString &target) const
 {
-    throw std::runtime_error(IdFTP1->errorText().toStdString());
+    return meetdocs::failureMessage(action, target, IdFTP1->host(), IdFTP1->failure(),
+                                    IdFTP1->serverReply());
+}
+
+void Tmeetdocs_FM::fail(FtpAction action, const QString &target)
+{
+    throw std::runtime_error(failureText(action, target).toStdString());
 }
 
 void Tmeetdocs_FM::message(const QString &text)
@@ -236,7 +260,7 @@ bool Tmeetdocs_FM::ConnectFtp()
         return false;
     if (IdFTP1->isOpen()) {
         if (!IdFTP1->ensureOpen())
-            fail();
+            fail(FtpAction::LogIn, QString());
         return true;
     }
     FTPConnected = false;
@@ -250,7 +274,7 @@ bool Tmeetdocs_FM::ConnectFtp()
                                .ansiCodePage;
     switch (IdFTP1->open(account)) {
     case FtpClient::OpenResult::Refused:
-        fail();
+        fail(FtpAction::LogIn, QString());
     case FtpClient::OpenResult::RootDenied:
         break;
     case FtpClient::OpenResult::Ready:
@@ -267,16 +291,20 @@ bool Tmeetdocs_FM::ChangeFtpDir(const QString &path)
 
 void Tmeetdocs_FM::placeWaitPicture()
 {
-    const QSize room = Directory_TreeView->size();
-    TreeImage->move((room.width() - TreeImage->width()) / 2,
-                    (room.height() - TreeImage->height()) / 2);
+    const QRect room(Directory_TreeView->mapTo(this, QPoint(0, 0)), Directory_TreeView->size());
+    TreeImage->move(room.center() - QPoint(TreeImage->width() / 2, TreeImage->height() / 2));
 }
 
-bool Tmeetdocs_FM::RefreshTree()
+void Tmeetdocs_FM::showWaitPicture()
 {
     placeWaitPicture();
     TreeImage->show();
     TreeImage->raise();
+}
+
+bool Tmeetdocs_FM::RefreshTree()
+{
+    showWaitPicture();
     TreeImage->repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Directory_TreeView->setUpdatesEnabled(false);
@@ -353,7 +381,7 @@ bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int 
     case FtpClient::FolderListing::NotEntered:
         return false;
     case FtpClient::FolderListing::Failed:
-        fail();
+        fail(FtpAction::List, path);
     case FtpClient::FolderListing::Listed:
         break;
     }
@@ -366,8 +394,8 @@ bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int 
         QList<QTreeWidgetItem *> &nodes;
         ~Attach() { parent->addChildren(nodes); }
     } attach{parent, nodes};
-    for (qsizetype i = 0; i < details.size() && i < names.size(); ++i) {
-        const QString &name = names.at(i);
+    for (const meetdocs::ListedEntry &entry : meetdocs::pairListing(details, names)) {
+        const QString &name = entry.name;
         // A name that could leave its folder is never shown, so nothing acts on it.
         if (!meetdocs::isPlainName(name))
             continue;
@@ -376,11 +404,10 @@ bool Tmeetdocs_FM::LoadFtpDir(const QString &path, QTreeWidgetItem *parent, int 
             return true;
         }
         ++m_entries;
-        const bool folder = meetdocs::isDirectoryLine(details.at(i));
-        auto *node = new TNodeItem(name, {folder ? 1 : 2, path});
-        node->setIcon(0, BP_SmallImages.at(folder ? 1 : 2));
+        auto *node = new TNodeItem(name, {entry.folder ? 1 : 2, path});
+        node->setIcon(0, BP_SmallImages.at(entry.folder ? 1 : 2));
         nodes.append(node);
-        if (!folder)
+        if (!entry.folder)
             continue;
         if (depth + 1 > MaxDepth) {
             m_incomplete = true;
@@ -468,7 +495,7 @@ void Tmeetdocs_FM::Directory_TreeViewChange(QTreeWidgetItem *node)
                     if (!meetdocs::liesInside(folder, local))
                         local.clear();
                     else if (!IdFTP1->download(node->text(0), local))
-                        fail();
+                        fail(FtpAction::View, meetdocs::joinFtpPath(value.N2, node->text(0)));
                 }
                 if (!local.isEmpty() && QFileInfo::exists(local))
                     NR_Browser->Navigate(local);
@@ -503,8 +530,8 @@ bool Tmeetdocs_FM::ResolveSelection(int kind)
                                                  : QStringLiteral("确定删除选择的目录吗？");
         if (G_ComIF->SCTS(u16(question))) {
             S_SQL = nodeValue(node).N2;
-            if (ChangeFtpDir(S_SQL) && !IdFTP1->remove(node->text(0), I_FileType != 2))
-                fail();
+            if (ChangeFtpDir(S_SQL) && !IdFTP1->remove(S_SQL, node->text(0), I_FileType != 2))
+                fail(FtpAction::Delete, meetdocs::joinFtpPath(S_SQL, node->text(0)));
         }
         return true;
     }
@@ -531,13 +558,13 @@ void Tmeetdocs_FM::XJML_ButtonClick()
         if (!name || name->isEmpty())
             return;
         if (!meetdocs::isPlainName(*name)) {
-            message(QStringLiteral("目录名不能含有 / \\ 或控制字符！"));
+            message(QStringLiteral("目录名不能是“.”或“..”，也不能含有 / \\ 或控制字符！"));
             return;
         }
         if (!ResolveSelection(1) || !ChangeFtpDir(S_SQL))
             return;
-        if (!IdFTP1->makeDir(*name))
-            fail();
+        if (!IdFTP1->makeDir(S_SQL, *name))
+            fail(FtpAction::NewFolder, meetdocs::joinFtpPath(S_SQL, *name));
         RefreshTree();
     });
 }
@@ -556,9 +583,13 @@ void Tmeetdocs_FM::SCWJ_ButtonClick()
         if (!ResolveSelection(1) || !ChangeFtpDir(S_SQL))
             return;
         const QString target = S_SQL;
-        if (!meetdocs::isPlainName(info.fileName()) ||
-            !IdFTP1->upload(info.absoluteFilePath(), info.fileName()) || !ChangeFtpDir(target)) {
-            message(QStringLiteral("上传失败！"));
+        if (!meetdocs::isPlainName(info.fileName())) {
+            message(QStringLiteral("上传失败！文件名“%1”含有服务器上不能用的字符，请改名后再上传。")
+                        .arg(info.fileName()));
+            return;
+        }
+        if (!IdFTP1->upload(info.absoluteFilePath(), info.fileName()) || !ChangeFtpDir(target)) {
+            message(failureText(FtpAction::Upload, meetdocs::joinFtpPath(target, info.fileName())));
             return;
         }
         message(QStringLiteral("上传完成！"));
@@ -580,10 +611,12 @@ void Tmeetdocs_FM::XZWJ_ButtonClick()
         const QString local = QDir(folder).absoluteFilePath(name);
         if (!meetdocs::liesInside(folder, local))
             throw std::runtime_error(
-                QStringLiteral("下载的文件名无效：%1").arg(name).toStdString());
+                QStringLiteral("下载的文件名无效：“%1”不能保存为本机文件。请与管理员联系给它改名。")
+                    .arg(name)
+                    .toStdString());
         // The prompt may have waited long enough for the server to drop the connection.
         if (!ConnectFtp() || !ChangeFtpDir(holder) || !IdFTP1->download(name, local))
-            fail();
+            fail(FtpAction::Download, meetdocs::joinFtpPath(holder, name));
         message(QStringLiteral("下载完成！"));
     });
 }

@@ -24,6 +24,7 @@ namespace meetdocs {
 class DocumentViewer;
 class FtpClient;
 class WaitPicture;
+enum class FtpAction;
 } // namespace meetdocs
 
 // The record of one tree node: its kind (0 the root, 1 a directory, 2 a file) and the server
@@ -87,6 +88,8 @@ public:
     static const TNodeValue &nodeValue(const QTreeWidgetItem *node);
     // An FTP command of a handler runs: nothing else starts.
     bool busy() const { return m_busy; }
+    // The form is shown and its first tree build has not begun yet.
+    bool treePending() const { return m_treePending; }
     // The last tree build stopped at a limit.
     bool treeIncomplete() const { return m_incomplete; }
     meetdocs::FtpClient &ftp() { return *IdFTP1; }
@@ -122,8 +125,11 @@ private:
     void layOutSplitter();
     void setTreeWidth(int width);
     void placeWaitPicture();
+    void showWaitPicture();
     void message(const QString &text);
-    [[noreturn]] void fail();
+    // Raises the operator's message for the failed action on the server path `target`.
+    [[noreturn]] void fail(meetdocs::FtpAction action, const QString &target);
+    QString failureText(meetdocs::FtpAction action, const QString &target) const;
     // Runs a handler unless one runs already; its exception goes to the error box.
     void handle(const std::function<void()> &handler);
 
@@ -132,4 +138,5 @@ private:
     int m_entries = 0;
     bool m_incomplete = false;
     bool m_busy = false;
+    bool m_treePending = false;
 };

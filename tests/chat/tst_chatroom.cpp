@@ -1,17 +1,23 @@
 #include "U_UDP_ChatRoom.h"
 #include "chatdatagram.h"
 #include "chatenv.h"
+#include "chatlog.h"
+#include "chatsql.h"
 #include "dialogs.h"
 #include "lookupcombobox.h"
 #include "sqlquote.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -66,6 +72,11 @@ private slots:
     void malformedAndEmptyDatagrams();
     void clashingIdsBothOnLine();
     void clearTouchesOnlyTheLog();
+    void groupBoxHoldsWhatTheColumnHolds();
+    void failedPresenceStatementSaysSo_data();
+    void failedPresenceStatementSaysSo();
+    void burstOf2000AllArrive();
+    void logKeepsTheLastMessages();
 
 private:
     TF_UDP_ChatRoom *enter(const QString &address, const QString &name);
@@ -505,6 +516,126 @@ void ChatRoomTest::clearTouchesOnlyTheLog()
     button(room, "qksx_Button")->click();
     QVERIFY(memo(room, "mXX_Memo1")->toPlainText().isEmpty());
     QCOMPARE(memo(room, "MXX_cxMemo2")->toPlainText(), QStringLiteral("draft"));
+}
+
+namespace {
+
+// Sends each datagram as fast as the socket takes them, from one sender.
+void burst(const QList<QByteArray> &datagrams, const QString &address, quint16 port)
+{
+    QUdpSocket sender;
+    for (const QByteArray &d : datagrams) {
+        while (sender.writeDatagram(d, QHostAddress(address), port) < 0)
+            QThread::yieldCurrentThread(); // the socket's send buffer is full for a moment
+    }
+}
+
+} // namespace
+
+void ChatRoomTest::groupBoxHoldsWhatTheColumnHolds()
+{
+    QCOMPARE(m_env->sql().count(QStringLiteral(
+                 "SELECT CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS WHERE "
+                 "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'kvl_mesuser' AND COLUMN_NAME = "
+                 "'FC_Group'")),
+             qint64(chat::GroupLength));
+    TF_UDP_ChatRoom *room = enter(at(24), First);
+    room->show();
+    const QString typed(chat::GroupLength + 20, u'组');
+    for (const QChar c : typed) // typed as the keyboard types it, one character at a time
+        QTest::sendKeyEvent(QTest::Click, groupBox(room)->lineEdit(), Qt::Key_unknown, QString(c),
+                            Qt::NoModifier);
+    QCOMPARE(groupBox(room)->currentText(), typed.left(chat::GroupLength));
+    button(room, "MXX_SX_Button")->click();
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_env->sql().scalar(QStringLiteral("SELECT FC_Group FROM kvl_mesuser")).value_or(""),
+             typed.left(chat::GroupLength));
+    QCOMPARE(listed(room), QStringList{First}); // seen by the group, itself included
+    QVERIFY(button(room, "MXX_XX_Button")->isEnabled());
+}
+
+void ChatRoomTest::failedPresenceStatementSaysSo_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("breaks"); // "name": too long for its column; "table": gone
+    QTest::addColumn<QString>("says");
+    QTest::newRow("上线, the row cannot be written") << "上线"
+                                                     << "name"
+                                                     << "上线失败：本站没能写进在线名单";
+    QTest::newRow("上线, the table is gone") << "上线"
+                                             << "table"
+                                             << "上线失败：本站没能写进在线名单";
+    QTest::newRow("下线, the table is gone") << "下线"
+                                             << "table"
+                                             << "下线失败：本站没能从在线名单中删去";
+}
+
+void ChatRoomTest::failedPresenceStatementSaysSo()
+{
+    QFETCH(QString, press);
+    QFETCH(QString, breaks);
+    QFETCH(QString, says);
+    const QString name = breaks == QLatin1String("name") ? QString(101, u'长') : First;
+    TF_UDP_ChatRoom *room = enter(at(24), name);
+    if (press == QStringLiteral("下线")) {
+        button(room, "MXX_SX_Button")->click();
+        QVERIFY(m_dialogs->shown.isEmpty());
+    }
+    const bool online = press == QStringLiteral("下线");
+    if (breaks == QLatin1String("table"))
+        m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_mesuser TO kvl_mesuser_away"));
+    const auto restore = qScopeGuard([&] {
+        if (breaks == QLatin1String("table"))
+            m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_mesuser_away TO kvl_mesuser"));
+    });
+    button(room, online ? "MXX_XX_Button" : "MXX_SX_Button")->click();
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY2(m_dialogs->shown[0].text.startsWith(says), qPrintable(m_dialogs->shown[0].text));
+    QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("提示"));
+    // The buttons as they were.
+    QCOMPARE(button(room, "MXX_SX_Button")->isEnabled(), !online);
+    QCOMPARE(button(room, "MXX_XX_Button")->isEnabled(), online);
+}
+
+// 2,000 datagrams from one sender as fast as it can: the listener drains its socket without
+// waiting for the UI, so every one reaches the log.
+void ChatRoomTest::burstOf2000AllArrive()
+{
+    TF_UDP_ChatRoom *room = enter(at(30), First);
+    QList<QByteArray> datagrams;
+    for (int i = 0; i < 2000; ++i)
+        datagrams << chat::encodePayload(chat::chatPayload(First, QStringLiteral("消息%1").arg(i)));
+    burst(datagrams, at(30), Port);
+    QTRY_COMPARE_WITH_TIMEOUT(room->logEntries(), qsizetype(2000), 20000);
+    const QStringList lines = memo(room, "mXX_Memo1")->toPlainText().split(u'\n');
+    QCOMPARE(lines.count(QStringLiteral("消息0")), 1);
+    QCOMPARE(lines.count(QStringLiteral("消息1999")), 1);
+}
+
+void ChatRoomTest::logKeepsTheLastMessages()
+{
+    TF_UDP_ChatRoom *room = enter(at(30), First);
+    const qsizetype total = chat::ChatLog::MaxEntries + 250;
+    for (qsizetype from = 0; from < total; from += 500) {
+        QList<QByteArray> datagrams;
+        for (qsizetype i = from; i < std::min(total, from + 500); ++i)
+            datagrams << QStringLiteral("第%1条\r\n第二行\r\n").arg(i).toUtf8();
+        burst(datagrams, at(30), Port);
+        // The batch is in once its last message is.
+        const QString last =
+            QStringLiteral("第%1条\n第二行\n").arg(std::min(total, from + 500) - 1);
+        QTRY_VERIFY_WITH_TIMEOUT(memo(room, "mXX_Memo1")->toPlainText().endsWith(last), 20000);
+    }
+    QCOMPARE(room->logEntries(), chat::ChatLog::MaxEntries);
+    const QString log = memo(room, "mXX_Memo1")->toPlainText();
+    QVERIFY2(log.startsWith(QStringLiteral("第250条\n第二行\n")), qPrintable(log.left(40)));
+    QVERIFY(log.endsWith(QStringLiteral("第%1条\n第二行\n").arg(total - 1)));
+    QCOMPARE(log.count(QStringLiteral("第二行")), chat::ChatLog::MaxEntries);
+    // "清空" starts the log anew.
+    button(room, "qksx_Button")->click();
+    QCOMPARE(room->logEntries(), qsizetype(0));
+    sendRaw("again", at(30), Port);
+    QTRY_COMPARE(memo(room, "mXX_Memo1")->toPlainText(), QStringLiteral("again"));
 }
 
 QTEST_MAIN(ChatRoomTest)

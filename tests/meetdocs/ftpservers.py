@@ -3,9 +3,13 @@
 
 Each listener serves a folder of ROOT and writes "NAME PORT" to the ready file once it
 listens:  unix (Unix-style listings, UTF-8), msdos ("<DIR>" listings), gbk (names in GBK, no
-UTF8 in FEAT), hostile (listings that add names leaving their folder), limits (a big tree),
-brief (closes idle connections after one second). With --events, every log-in and QUIT is
-written to that file as "NAME login" or "NAME quit".
+UTF8 in FEAT), nofeat500 and nofeat502 (GBK, "<DIR>" listings, FEAT refused with that code),
+total (a "total N" line first), dots ("." and ".." listed), reversed (LIST in the reverse
+order of NLST), hostile (listings that add names leaving their folder), limits (a big tree),
+brief (closes idle connections after one second), hangup (hangs up after every CWD but the
+one to "/"), cutoff (hangs up when asked for a file), slow (every LIST held SLOW seconds, without
+holding the other servers). With --events, every log-in and QUIT is written to that file as
+"NAME login" or "NAME quit".
 """
 import argparse
 import asynchat
@@ -37,6 +41,25 @@ class MsDosFS(AbstractedFS):
             else:
                 line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
             yield line.encode("utf8", self.cmd_channel.unicode_errors)
+
+
+class TotalFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        yield ("total %d\r\n" % (len(listing) * 4)).encode("utf8")
+        yield from super().format_list(basedir, listing, ignore_err)
+
+
+class DotsFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for dot in (".", ".."):
+            line = next(super().format_list(basedir, [""], ignore_err)).decode("utf8")
+            yield (line.rstrip("\r\n") + dot + "\r\n").encode("utf8")
+        yield from super().format_list(basedir, listing, ignore_err)
+
+
+class ReversedFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        return super().format_list(basedir, list(reversed(listing)), ignore_err)
 
 
 HOSTILE = ["..", "a/b", "..\\x", "bad\x01name", "."]
@@ -84,6 +107,43 @@ class GbkHandler(FTPHandler):
         self.respond("211 End FEAT.")
 
 
+class MsDosGbkFS(MsDosFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for line in super().format_list(basedir, listing, ignore_err):
+            yield line.decode("utf8").encode("gbk", "replace")
+
+
+def no_feat(code):
+    class NoFeatHandler(GbkHandler):
+        abstracted_fs = MsDosGbkFS
+
+        def ftp_FEAT(self, line):
+            self.respond("%d Command not understood." % code)
+    return NoFeatHandler
+
+
+SLOW = 0.6
+
+
+class SlowHandler(FTPHandler):
+    def ftp_LIST(self, path):
+        self.call_later(SLOW, FTPHandler.ftp_LIST, self, path)
+        return path
+
+
+class HangUpHandler(FTPHandler):
+    def ftp_CWD(self, path):
+        entered = super().ftp_CWD(path)
+        if path != self.fs.root:
+            self.close_when_done()
+        return entered
+
+
+class CutOffHandler(FTPHandler):
+    def ftp_RETR(self, file):
+        self.close()
+
+
 def handler(name, base, fs, user, password, root, timeout, events):
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -120,16 +180,24 @@ def main():
         "unix": (FTPHandler, AbstractedFS, 300),
         "msdos": (FTPHandler, MsDosFS, 300),
         "gbk": (GbkHandler, GbkFS, 300),
+        "nofeat500": (no_feat(500), MsDosGbkFS, 300),
+        "nofeat502": (no_feat(502), MsDosGbkFS, 300),
+        "total": (FTPHandler, TotalFS, 300),
+        "dots": (FTPHandler, DotsFS, 300),
+        "reversed": (FTPHandler, ReversedFS, 300),
+        "slow": (SlowHandler, AbstractedFS, 300),
         "hostile": (FTPHandler, HostileFS, 300),
         "limits": (FTPHandler, AbstractedFS, 300),
         "brief": (FTPHandler, AbstractedFS, 1),
+        "hangup": (HangUpHandler, AbstractedFS, 300),
+        "cutoff": (CutOffHandler, AbstractedFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
     ioloop = IOLoop.instance()
     lines = []
     for name, (base, fs, timeout) in kinds.items():
-        root = os.path.join(a.root, name if name != "brief" else "unix")
+        root = os.path.join(a.root, name if name not in ("brief", "hangup", "cutoff") else "unix")
         os.makedirs(root, exist_ok=True)
         h = handler(name, base, fs, a.user, a.password, root, timeout, a.events)
         server = FTPServer((a.host, 0), h, ioloop=ioloop)

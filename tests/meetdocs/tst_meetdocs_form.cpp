@@ -17,12 +17,18 @@
 #include "utf16text.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -143,8 +149,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void treeInBothListingStyles_data();
-    void treeInBothListingStyles();
+    void treeInEveryListingShape_data();
+    void treeInEveryListingShape();
     void formFollowsItsPage();
     void targetFolders_data();
     void targetFolders();
@@ -170,10 +176,18 @@ private Q_SLOTS:
     void droppedConnectionIsOpenedAgain();
     void oneConnectionForTheFormsLife();
     void secondActionWaitsWhileOneRuns();
+    void pageShowsAtOnceAndThePictureTurns();
+    void commandsNameTheFullPath();
+    void failuresSayInChineseWhatFailed_data();
+    void failuresSayInChineseWhatFailed();
+    void oneLogInAfterAnError();
+    void openWithoutAProgramSaysSo();
+    void treeScrollsSidewaysBesideTheViewer();
 
 private:
     void setParameters(const QString &value, int port);
     void openForm(const QString &server = QStringLiteral("unix"));
+    void waitForTheTree();
     void select(const QString &path);
     QStringList messages() const; // the texts of the message boxes shown
 
@@ -192,7 +206,8 @@ void MeetdocsForm::initTestCase()
     m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_meetdocs_form"));
     m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
     m_servers = std::make_unique<FtpServers>(Host, Password);
-    for (const char *kind : {"unix", "msdos", "gbk", "hostile"})
+    for (const char *kind : {"unix", "msdos", "gbk", "hostile", "nofeat500", "nofeat502", "total",
+                             "dots", "reversed", "slow"})
         fillSampleTree(m_servers->root(QLatin1String(kind)));
     m_program = std::make_unique<QTemporaryDir>();
     QDir(m_program->path()).mkpath(QStringLiteral("System"));
@@ -271,6 +286,13 @@ void MeetdocsForm::openForm(const QString &server)
     m_form->create();
     m_page->show();
     m_form->shown();
+    waitForTheTree();
+}
+
+// The first tree build runs once the form is shown and the event loop turns.
+void MeetdocsForm::waitForTheTree()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->treePending() && !m_form->busy(), 60000);
 }
 
 void MeetdocsForm::select(const QString &path)
@@ -290,24 +312,33 @@ QStringList MeetdocsForm::messages() const
     return texts;
 }
 
-void MeetdocsForm::treeInBothListingStyles_data()
+void MeetdocsForm::treeInEveryListingShape_data()
 {
     QTest::addColumn<QString>("server");
-    QTest::newRow("Unix-style lines") << "unix";
-    QTest::newRow("MS-DOS <DIR> lines") << "msdos";
+    QTest::addColumn<bool>("listOrder"); // the tree keeps the order of the detailed listing
+    QTest::newRow("Unix-style lines") << "unix" << true;
+    QTest::newRow("MS-DOS <DIR> lines") << "msdos" << true;
+    QTest::newRow("a total line first") << "total" << true;
+    QTest::newRow(". and .. listed") << "dots" << true;
+    QTest::newRow("LIST and NLST in other orders") << "reversed" << false;
+    QTest::newRow("FEAT refused with 500") << "nofeat500" << true;
+    QTest::newRow("FEAT refused with 502") << "nofeat502" << true;
 }
 
-void MeetdocsForm::treeInBothListingStyles()
+void MeetdocsForm::treeInEveryListingShape()
 {
     QFETCH(QString, server);
+    QFETCH(bool, listOrder);
     openForm(server);
+    QVERIFY2(m_dialogs->shown.isEmpty(), qPrintable(m_dialogs->shown.value(0).text));
     QTreeWidget *tree = m_form->Directory_TreeView;
     QCOMPARE(tree->topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("运动会文档"));
     QCOMPARE(Tmeetdocs_FM::nodeValue(root).N1, 0);
     QCOMPARE(Tmeetdocs_FM::nodeValue(root).N2, QStringLiteral("/"));
-    QCOMPARE(childTexts(root), QStringList({"a", "top.txt"}));
+    QCOMPARE(childTexts(root),
+             listOrder ? QStringList({"a", "top.txt"}) : QStringList({"top.txt", "a"}));
     struct Expected
     {
         const char *path;
@@ -327,7 +358,8 @@ void MeetdocsForm::treeInBothListingStyles()
         QCOMPARE(Tmeetdocs_FM::nodeValue(node).N2, QLatin1String(e.holder));
         QCOMPARE(node->icon(0).cacheKey(), m_form->BP_SmallImages.at(e.image).cacheKey());
     }
-    QCOMPARE(childTexts(findNode(tree, QStringLiteral("a"))), QStringList({"b", "x.doc"}));
+    QCOMPARE(childTexts(findNode(tree, QStringLiteral("a"))),
+             listOrder ? QStringList({"b", "x.doc"}) : QStringList({"x.doc", "b"}));
     QVERIFY(m_form->TreeImage->isHidden());
     // Expanding shows the open folder, collapsing the closed one.
     QTreeWidgetItem *a = findNode(tree, QStringLiteral("a"));
@@ -495,14 +527,16 @@ void MeetdocsForm::newFolder_data()
                                     << "总表"
                                     << "总表"
                                     << "";
+    const QString refusal = QStringLiteral("目录名不能是“.”或“..”，也不能含有 / \\ 或控制字符！");
     QTest::newRow("a name with a slash") << "a"
                                          << "x/y"
-                                         << ""
-                                         << "目录名不能含有 / \\ 或控制字符！";
+                                         << "" << refusal;
+    QTest::newRow("dot") << "a"
+                         << "."
+                         << "" << refusal;
     QTest::newRow("dot dot") << "a"
                              << ".."
-                             << ""
-                             << "目录名不能含有 / \\ 或控制字符！";
+                             << "" << refusal;
     QTest::newRow("cancelled") << "a" << QString() << ""
                                << "";
 }
@@ -562,6 +596,11 @@ void MeetdocsForm::viewerShowsEachKind_data()
         << "notes.txt" << QByteArray("报名须知") << int(K::Text) << "报名须知" << false;
     QTest::newRow("text in GBK") << "gbk.txt" << QByteArray("\xb1\xa8\xc3\xfb") << int(K::Text)
                                  << "报名" << false;
+    QTest::newRow("text in UTF-16 with its byte-order mark")
+        << "utf16.txt"
+        << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+               QStringLiteral("报名须知\r\n第二行")))
+        << int(K::Text) << "报名须知\n第二行" << false;
     QTest::newRow("HTML with a script")
         << "page.html"
         << QByteArray("<html><body><p>日程</p><script>document.write('ran')</script></body></html>")
@@ -702,6 +741,7 @@ void MeetdocsForm::chineseNamesRoundTrip_data()
     QTest::addColumn<bool>("utf8");
     QTest::newRow("UTF-8 server") << "unix" << true;
     QTest::newRow("GBK-only server") << "gbk" << false;
+    QTest::newRow("server refusing FEAT") << "nofeat502" << false;
 }
 
 void MeetdocsForm::chineseNamesRoundTrip()
@@ -796,32 +836,282 @@ void MeetdocsForm::oneConnectionForTheFormsLife()
     QCOMPARE(m_servers->events(kind, QStringLiteral("quit")) - quits, 1);
 }
 
+// The operator's own clicks and keys, delivered as input events to the real widgets while a
+// listing runs: none of them starts anything, during the listing or after it. The button and
+// the line edit outside the form stand for the host's ribbon and chat panel.
 void MeetdocsForm::secondActionWaitsWhileOneRuns()
 {
-    const QString root = m_servers->root(QStringLiteral("limits"));
-    const auto tidy =
-        qScopeGuard([&] { QDir(root + QStringLiteral("/many")).removeRecursively(); });
-    QDir().mkpath(root + QStringLiteral("/many"));
-    for (int i = 0; i < 3000; ++i)
-        QFile(root + QStringLiteral("/many/f%1").arg(i)).open(QIODevice::WriteOnly);
-    openForm(QStringLiteral("limits"));
-    bool fired = false, busyWhenFired = false;
-    QTimer::singleShot(20, m_form, [&] {
-        fired = true;
-        busyWhenFired = m_form->busy();
-        m_form->XJML_Button->click();
+    openForm(QStringLiteral("slow"));
+    QWidget outside;
+    auto *ribbon = new QPushButton(QStringLiteral("团体总分"), &outside);
+    auto *chat = new QLineEdit(&outside);
+    chat->move(0, 40);
+    outside.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&outside));
+    int ribbonClicks = 0;
+    connect(ribbon, &QPushButton::clicked, this, [&] { ++ribbonClicks; });
+    select(QStringLiteral("a"));
+    bool busyMeanwhile = false;
+    int pictureShown = 0;
+    QTimer::singleShot(300, m_form, [&] {
+        busyMeanwhile = m_form->busy();
+        pictureShown = m_form->TreeImage->isVisible() ? 1 : 0;
+        QTest::mouseClick(m_form->XZWJ_Button, Qt::LeftButton);
+        QTest::mouseClick(m_form->XJML_Button, Qt::LeftButton);
+        QTest::mouseClick(ribbon, Qt::LeftButton);
+        QTest::keyClicks(chat, QStringLiteral("abc"));
     });
-    m_form->SC_Button->setEnabled(true);
-    m_dialogs->answers << QMessageBox::Cancel;
-    select(QStringLiteral("many"));
-    m_form->SC_ButtonClick(); // asks, is cancelled, rebuilds the tree
-    QVERIFY(fired);
-    QVERIFY(busyWhenFired);
+    m_dialogs->inputs << std::optional<QString>(QStringLiteral("新目录"));
+    QTest::mouseClick(m_form->XJML_Button, Qt::LeftButton); // creates it, then lists slowly
+    QVERIFY(busyMeanwhile);
+    QCOMPARE(pictureShown, 1);
+    QTest::qWait(300); // nothing held back runs afterwards either
     QStringList kinds;
     for (const auto &s : std::as_const(m_dialogs->shown))
         kinds << s.kind;
-    QCOMPARE(kinds, QStringList({"ask"}));
-    QDir(root + QStringLiteral("/many")).removeRecursively();
+    QCOMPARE(kinds, QStringList({"input"}));
+    QCOMPARE(ribbonClicks, 0);
+    QVERIFY(chat->text().isEmpty());
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("a/新目录")));
+    // Once the listing has ended, the same input works again.
+    QTest::mouseClick(ribbon, Qt::LeftButton);
+    QCOMPARE(ribbonClicks, 1);
+    QDir(m_servers->root(QStringLiteral("slow")) + QStringLiteral("/a/新目录")).removeRecursively();
+}
+
+// A slow server (every listing held): the form is there at once, its tree follows, and the
+// waiting picture's painted pixels change while the tree is built.
+void MeetdocsForm::pageShowsAtOnceAndThePictureTurns()
+{
+    setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password),
+                  m_servers->port(QStringLiteral("slow")));
+    m_page = std::make_unique<QWidget>();
+    m_page->resize(1000, 700);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_form = new Tmeetdocs_FM(m_page.get());
+    m_form->create();
+    m_form->show();
+    m_form->shown(); // as the plug-in frame opens it; the host shows the page after this
+    // Back before the server has answered a listing.
+    QCOMPARE(m_form->Directory_TreeView->topLevelItemCount(), 0);
+    QVERIFY(m_form->treePending());
+    QVERIFY(m_form->TreeImage->isVisible());
+
+    // What the window shows of the picture, as painted.
+    QList<QImage> frames;
+    QTimer grabber;
+    connect(&grabber, &QTimer::timeout, this, [&] {
+        if (!m_form->busy() || !m_form->TreeImage->isVisible())
+            return;
+        const QRect r(m_form->TreeImage->mapTo(m_page.get(), QPoint(0, 0)),
+                      m_form->TreeImage->size());
+        frames << m_page->screen()
+                      ->grabWindow(m_page->winId(), r.x(), r.y(), r.width(), r.height())
+                      .toImage();
+    });
+    grabber.start(130);
+    waitForTheTree();
+    grabber.stop();
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("a/b/c.txt")));
+    QVERIFY(m_form->TreeImage->isHidden());
+    QVERIFY2(frames.size() >= 4, qPrintable(QString::number(frames.size())));
+    int changes = 0;
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        changes += frames.at(i) != frames.at(i - 1) ? 1 : 0;
+    QVERIFY2(changes >= frames.size() / 2,
+             qPrintable(QStringLiteral("%1 of %2").arg(changes).arg(frames.size())));
+}
+
+// MKD, DELE and RMD act in the folder meant also on a connection made anew for them: the
+// server hangs up after every change of folder, so the command goes out on a new one.
+void MeetdocsForm::commandsNameTheFullPath()
+{
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    writeFile(root + QStringLiteral("/a/old.txt"), "old");
+    QDir().mkpath(root + QStringLiteral("/a/oldfolder"));
+    const auto tidy = qScopeGuard([&] {
+        QDir(root + QStringLiteral("/a/made")).removeRecursively();
+        QDir(root + QStringLiteral("/made")).removeRecursively();
+        QFile::remove(root + QStringLiteral("/a/old.txt"));
+        QDir(root + QStringLiteral("/a/oldfolder")).removeRecursively();
+    });
+    meetdocs::FtpClient ftp;
+    meetdocs::FtpClient::Account account;
+    account.host = Host;
+    account.port = m_servers->port(QStringLiteral("hangup"));
+    account.user = User;
+    account.password = Password;
+    const auto step = [&](const std::function<bool()> &command) {
+        QCOMPARE(ftp.open(account), meetdocs::FtpClient::OpenResult::Ready);
+        QVERIFY(ftp.changeDir(QStringLiteral("/a")));
+        QTest::qWait(200);
+        if (!command()) // the dead connection fails the command: the next one is new
+            QVERIFY(command());
+    };
+    step([&] { return ftp.makeDir(QStringLiteral("/a"), QStringLiteral("made")); });
+    QVERIFY(QFileInfo(root + QStringLiteral("/a/made")).isDir());
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/made")));
+    step([&] { return ftp.remove(QStringLiteral("/a"), QStringLiteral("old.txt"), false); });
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/a/old.txt")));
+    step([&] { return ftp.remove(QStringLiteral("/a"), QStringLiteral("oldfolder"), true); });
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/a/oldfolder")));
+}
+
+void MeetdocsForm::failuresSayInChineseWhatFailed_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("says");
+    QTest::newRow("a folder name in use")
+        << "new folder"
+        << "b" << QStringList{"新建目录“/a/b”失败", "同名", "请换一个目录名", "550"};
+    QTest::newRow("an overlong folder name")
+        << "new folder" << QString(300, u'长')
+        << QStringList{"新建目录“/a/长长", "名字太长", "请换一个目录名", "550"};
+    QTest::newRow("a wrong password")
+        << "log in"
+        << "" << QStringList{"登录文档服务器 127.0.0.61 失败", "用户名或密码", "管理员", "530"};
+    QTest::newRow("no server") << "no server"
+                               << "" << QStringList{"连接不上文档服务器", "请检查网络"};
+    QTest::newRow("a file gone from the server")
+        << "download"
+        << "gone.txt" << QStringList{"下载文件“/gone.txt”失败", "服务器上没有这个文件", "550"};
+    QTest::newRow("the server hangs up during the download")
+        << "cut off"
+        << "top.txt"
+        << QStringList{"下载文件“/top.txt”失败", "连接中断", "本机原有的文件没有改动",
+                       "请检查网络"};
+    QTest::newRow("a file gone, viewed")
+        << "view"
+        << "gone.txt" << QStringList{"文件“/gone.txt”没能取来显示", "服务器上没有这个文件"};
+}
+
+void MeetdocsForm::failuresSayInChineseWhatFailed()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QFETCH(QStringList, says);
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/gone.txt")); });
+    if (action == QLatin1String("log in")) {
+        setParameters(QStringLiteral("%1,%2,wrong-pass").arg(Host, User),
+                      m_servers->port(QStringLiteral("unix")));
+        openForm(QString());
+    } else if (action == QLatin1String("no server")) {
+        QTcpServer closed; // a port nobody listens on once it is closed
+        QVERIFY(closed.listen(QHostAddress(Host)));
+        const int port = closed.serverPort();
+        closed.close();
+        setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password), port);
+        openForm(QString());
+    } else if (action == QLatin1String("cut off")) {
+        openForm(QStringLiteral("cutoff"));
+        select(name);
+        QTemporaryDir local;
+        m_dialogs->files << local.path();
+        m_form->XZWJ_Button->click();
+    } else if (action == QLatin1String("new folder")) {
+        openForm();
+        select(QStringLiteral("a"));
+        m_dialogs->inputs << std::optional<QString>(name);
+        m_form->XJML_Button->click();
+    } else {
+        writeFile(root + QStringLiteral("/gone.txt"), "gone");
+        openForm();
+        QFile::remove(root + QStringLiteral("/gone.txt"));
+        if (action == QLatin1String("view")) {
+            m_form->cpmc_CB->setChecked(true);
+            select(name);
+        } else {
+            select(name);
+            QTemporaryDir local;
+            m_dialogs->files << local.path();
+            m_form->XZWJ_Button->click();
+        }
+    }
+    QStringList boxes;
+    for (const auto &s : std::as_const(m_dialogs->shown)) {
+        if (s.kind == QLatin1String("message"))
+            boxes << s.text;
+    }
+    QCOMPARE(boxes.size(), 1);
+    const QString text = boxes.at(0);
+    for (const QString &part : std::as_const(says))
+        QVERIFY2(text.contains(part), qPrintable(text));
+    // Outside the server's bracketed reply and the quoted names no English: no library text
+    // reaches the box.
+    QString own = text.left(text.indexOf(QStringLiteral("（服务器答复：")));
+    own.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
+    QVERIFY2(!own.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))), qPrintable(text));
+    QVERIFY(!text.contains(Password));
+}
+
+void MeetdocsForm::oneLogInAfterAnError()
+{
+    const QString kind = QStringLiteral("unix");
+    openForm(kind);
+    const int logins = m_servers->events(kind, QStringLiteral("login"));
+    select(QString());
+    m_dialogs->inputs << std::optional<QString>(QStringLiteral("a")); // in use: refused
+    m_form->XJML_Button->click();
+    QCOMPARE(messages().size(), 1);
+    m_dialogs->clear();
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("top.txt"));
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(m_form->NR_Browser->shownText(), QStringLiteral("top"));
+    QVERIFY2(
+        m_servers->events(kind, QStringLiteral("login")) - logins <= 1,
+        qPrintable(QString::number(m_servers->events(kind, QStringLiteral("login")) - logins)));
+}
+
+void MeetdocsForm::openWithoutAProgramSaysSo()
+{
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    writeFile(root + QStringLiteral("/form.doc"), QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"));
+    const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/form.doc")); });
+    openForm();
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("form.doc"));
+    QVERIFY(m_form->NR_Browser->offersOpen());
+    // No desktop opener at all on this station.
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    auto *open = m_form->NR_Browser->findChild<QPushButton *>(QStringLiteral("openButton"));
+    QVERIFY(open);
+    open->click();
+    QCOMPARE(messages().size(), 1);
+    QVERIFY2(messages().at(0).contains(QStringLiteral("本机没有能打开“form.doc”的程序")),
+             qPrintable(messages().at(0)));
+}
+
+void MeetdocsForm::treeScrollsSidewaysBesideTheViewer()
+{
+    const QString root = m_servers->root(QStringLiteral("unix"));
+    const QString deep = QStringLiteral("/deep/第二层目录/第三层目录/第四层目录");
+    const QString name = QStringLiteral("二〇二六年全市中学生田径运动会竞赛规程及补充通知.txt");
+    writeFile(root + deep + QLatin1Char('/') + name, "rules");
+    const auto tidy =
+        qScopeGuard([&] { QDir(root + QStringLiteral("/deep")).removeRecursively(); });
+    openForm();
+    m_form->cpmc_CB->setChecked(true);
+    select(deep.mid(1) + QLatin1Char('/') + name);
+    QVERIFY(!m_form->NR_Browser->isHidden());
+    QTreeWidget *tree = m_form->Directory_TreeView;
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem *node = tree->currentItem();
+    QCOMPARE(node->text(0), name);
+    // The column is as wide as the deepest name needs, not cut to the narrow tree.
+    const int needed = tree->visualItemRect(node).left() + tree->iconSize().width() +
+                       tree->fontMetrics().horizontalAdvance(name);
+    QVERIFY2(tree->header()->sectionSize(0) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(tree->header()->sectionSize(0)).arg(needed)));
+    QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(tree->horizontalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(MeetdocsForm)

@@ -39,6 +39,54 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"12-16-26  01:02PM                 1234 d.txt", false},
                       LineCase{"", false}));
 
+TEST(ListingPairs, EachLineGoesWithTheNameItEndsWith)
+{
+    using E = meetdocs::ListedEntry;
+    const auto pairs = [](const QStringList &details, const QStringList &names) {
+        QStringList out;
+        for (const E &e : meetdocs::pairListing(details, names))
+            out << (e.folder ? QStringLiteral("d:") : QStringLiteral("f:")) + e.name;
+        return out;
+    };
+    const QString dir = QStringLiteral("drwxr-xr-x   2 owner group   4096 Dec 16 13:02 ");
+    const QString file = QStringLiteral("-rw-r--r--   1 owner group     12 Dec 16 13:02 ");
+    const struct
+    {
+        const char *shape;
+        QStringList details, names, expected;
+    } cases[] = {
+        {"the same order", {dir + "a", file + "top.txt"}, {"a", "top.txt"}, {"d:a", "f:top.txt"}},
+        {"a total line first",
+         {QStringLiteral("total 12"), dir + "a", file + "top.txt"},
+         {"a", "top.txt"},
+         {"d:a", "f:top.txt"}},
+        {"a total line and a name 12",
+         {QStringLiteral("total 12"), dir + "12", file + "top.txt"},
+         {"12", "top.txt"},
+         {"d:12", "f:top.txt"}},
+        {". and .. listed",
+         {dir + ".", dir + "..", dir + "a", file + "top.txt"},
+         {"a", "top.txt"},
+         {"d:a", "f:top.txt"}},
+        {"other orders: the detailed listing's order",
+         {file + "top.txt", dir + "b", dir + "a"},
+         {"a", "b", "top.txt"},
+         {"f:top.txt", "d:b", "d:a"}},
+        {"a name that ends another", {dir + "a b", file + "b"}, {"b", "a b"}, {"d:a b", "f:b"}},
+        {"a name with blanks", {file + "报名 表.doc"}, {"报名 表.doc"}, {"f:报名 表.doc"}},
+        {"a link", {"lrwxrwxrwx   1 owner group 3 Dec 16 13:02 link -> a"}, {"link"}, {"f:link"}},
+        {"MS-DOS lines",
+         {"12-16-26  01:02PM       <DIR>          a",
+          "12-16-26  01:02PM                 1234 d.txt"},
+         {"d.txt", "a"},
+         {"d:a", "f:d.txt"}},
+        {"a line naming nothing listed", {file + "x", QString()}, {"y"}, {}},
+        {"a name without a line", {dir + "a"}, {"a", "b"}, {"d:a"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pairs(c.details, c.names), c.expected) << c.shape;
+}
+
 TEST(PlainNames, KeepOnlyNamesThatStayInTheirFolder)
 {
     const struct
