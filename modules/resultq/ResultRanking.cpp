@@ -9,6 +9,9 @@ namespace resultq {
 namespace {
 
 constexpr int NoPlace = 9999;
+// A missing value stands for no result, not for a result of 0: it is read as a value that
+// marks no valid result.
+constexpr double Missing = -1;
 
 class ControlsOff
 {
@@ -38,12 +41,13 @@ void numberPlaces(kvl::DataSet &ds, const QString &field)
         // A list that keeps its changes or is filtered: row by row.
         for (ds.first(); !ds.eof(); ds.next()) {
             ds.edit();
-            place.setValue(withoutValidResult(value.asFloat()) ? NoPlace : next++);
+            place.setValue(value.isNull() || withoutValidResult(value.asFloat()) ? NoPlace
+                                                                                 : next++);
             ds.post();
         }
     } else {
         // A list as a query filled it: the places go straight into their column.
-        const std::vector<double> values = ds.visibleNumbers(value.index());
+        const std::vector<double> values = ds.visibleNumbers(value.index(), Missing);
         std::vector<qint64> places;
         places.reserve(values.size());
         for (const double v : values)

@@ -12,8 +12,8 @@ namespace resultq {
 bool withoutValidResult(double value);
 
 // Writes FN_BS_MC in the dataset's current row order: the rows with a valid value in `field`
-// get 1, 2, 3 ... (equal values get different places), every other row 9999. The places live
-// only in memory; the bound controls catch up once at the end.
+// get 1, 2, 3 ... (equal values get different places), every other row (a missing value too)
+// 9999. The places live only in memory; the bound controls catch up once at the end.
 void numberPlaces(kvl::DataSet &ds, const QString &field);
 
 } // namespace resultq

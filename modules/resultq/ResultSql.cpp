@@ -64,11 +64,12 @@ QString units(const QStringList &p)
            QStringLiteral(" AND A.FN_DW_ID != 0 GROUP BY A.FN_DW_ID");
 }
 
+// Event names join within the grouping's meet and category, as the results do.
 QString events(const QStringList &p)
 {
     return QStringLiteral("SELECT A.FN_CSXM_ID,B.FC_CSXM_NAME FROM kvl_bsfz A LEFT JOIN "
                           "kvl_csbsxmb B ON B.FN_CSXM_DM = A.FN_CSXM_ID and B.FN_KVL_ID = "
-                          "A.FN_KVL_ID WHERE A.FN_KVL_ID = ") +
+                          "A.FN_KVL_ID and B.FN_XMLB_ID = A.FN_XMLB_ID WHERE A.FN_KVL_ID = ") +
            meet() + QStringLiteral(" AND A.FN_XMLB_ID = ") + category() +
            optional(QStringLiteral("A.FN_CSJB_ID"), p, 0) +
            optional(QStringLiteral("A.FN_XB_ID"), p, 1) +
@@ -93,9 +94,10 @@ QString rounds(const QStringList &p)
            required(QStringLiteral("FN_CSXM_ID"), p, 2) + required(QStringLiteral("FN_SC"), p, 3);
 }
 
+// One row per heat held, with its number: heats need not run 1, 2, 3 without a gap.
 QString heats(const QStringList &p)
 {
-    return resultsOfMeet(QStringLiteral("SELECT A.FN_ID,B.FN_ZLS")) +
+    return resultsOfMeet(QStringLiteral("SELECT A.FN_ID,B.FN_ZLS,A.FN_BSLS")) +
            required(QStringLiteral("B.FN_CSJB_ID"), p, 0) +
            required(QStringLiteral("B.FN_XB_ID"), p, 1) +
            required(QStringLiteral("B.FN_CSXM_ID"), p, 2) +

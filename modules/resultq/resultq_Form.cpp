@@ -29,7 +29,9 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 using kvl::u16;
 using namespace kvl::plugin;
@@ -173,6 +175,8 @@ void Tresultq_FM::buildFilterStrip()
                 &Tresultq_FM::OB_LKCBEnter);
     for (kvl::ChoiceComboBox *box : {cj_sc_CB, cj_zs_CB})
         connect(box, &kvl::ChoiceComboBox::entered, this, &Tresultq_FM::OB_LKCBEnter);
+    connect(cj_xb_CB, &kvl::ChoiceComboBox::editValueChanged, this,
+            &Tresultq_FM::cj_xb_CBPropertiesEditValueChanged);
     connect(cj_jb_LKCB, &kvl::LookupComboBox::editValueChanged, this,
             &Tresultq_FM::cj_jb_LKCBPropertiesEditValueChanged);
     connect(cj_dw_LKCB, &kvl::LookupComboBox::editValueChanged, this,
@@ -336,21 +340,63 @@ void Tresultq_FM::FillSqlParams(int kind)
     }
 }
 
+void Tresultq_FM::cj_xb_CBPropertiesEditValueChanged()
+{
+    // The sex box arms nothing, yet its change reloads boxes whose own handlers must not run.
+    if_change = false;
+    resetRoundGroupHeat();
+    // Without a level chosen no list was loaded for the old sex.
+    if (!isEmptyBox(cj_jb_LKCB))
+        reloadLevelLists();
+}
+
 void Tresultq_FM::cj_jb_LKCBPropertiesEditValueChanged()
 {
     if (!disarm())
         return;
+    resetRoundGroupHeat();
+    reloadLevelLists();
+}
+
+void Tresultq_FM::reloadLevelLists()
+{
+    // Unit, athlete and event were chosen from the lists of the old level and sex: all three
+    // go, and the athletes wait for a unit of the new lists.
+    ClientDataSet3->setFields({});
+    for (kvl::LookupComboBox *box : {cj_dw_LKCB, cxcj_ydy_LKCB, cj_xm_LKCB})
+        box->clearChoice();
     FillSqlParams(0);
     loadList(1, ClientDataSet2, QStringLiteral("FC_DW_MC"), QStringLiteral("单位"));
     loadList(2, ClientDataSet4, QStringLiteral("FC_CSXM_NAME"), QStringLiteral("项目"));
+    for (kvl::LookupComboBox *box : {cj_dw_LKCB, cj_xm_LKCB})
+        box->clearChoice();
+}
+
+void Tresultq_FM::loadAthletes()
+{
+    FillSqlParams(2);
+    loadList(3, ClientDataSet3, QStringLiteral("FC_YDY_XM"), QStringLiteral("运动员"));
+}
+
+void Tresultq_FM::resetRoundGroupHeat()
+{
+    ResetSubCombo(cj_sc_CB, X_Label1);
+    ResetSubCombo(cj_zs_CB, X_Label2);
+    ResetSubCombo(cj_ls_CB, X_Label3);
+}
+
+bool Tresultq_FM::roundsApply() const
+{
+    const QString sex = cj_xb_CB->currentText().trimmed();
+    return (sex == QStringLiteral("男") || sex == QStringLiteral("女")) && isSet(cj_jb_LKCB) &&
+           isSet(cj_xm_LKCB);
 }
 
 void Tresultq_FM::cj_dw_LKCBPropertiesEditValueChanged()
 {
     if (!disarm())
         return;
-    FillSqlParams(2);
-    loadList(3, ClientDataSet3, QStringLiteral("FC_YDY_XM"), QStringLiteral("运动员"));
+    loadAthletes();
 }
 
 void Tresultq_FM::ResetSubCombo(kvl::ChoiceComboBox *box, QLabel *label)
@@ -366,6 +412,11 @@ void Tresultq_FM::offerNumbers(kvl::ChoiceComboBox *box, QLabel *label, int firs
     QStringList items;
     for (int n = first; n <= last; ++n)
         items << QString::number(n);
+    offerItems(box, label, items);
+}
+
+void Tresultq_FM::offerItems(kvl::ChoiceComboBox *box, QLabel *label, const QStringList &items)
+{
     box->addItems(items);
     // Filling an empty box must not choose its first entry: nothing is chosen yet.
     box->clearChoice();
@@ -377,12 +428,13 @@ void Tresultq_FM::cj_xm_LKCBPropertiesEditValueChanged()
 {
     if (!disarm())
         return;
-    ResetSubCombo(cj_sc_CB, X_Label1);
-    ResetSubCombo(cj_zs_CB, X_Label2);
-    ResetSubCombo(cj_ls_CB, X_Label3);
-    const QString sex = cj_xb_CB->currentText().trimmed();
-    if (sex.isEmpty() || sex == QStringLiteral("全") || !isSet(cj_jb_LKCB) || !isSet(cj_xm_LKCB))
-        return;
+    resetRoundGroupHeat();
+    if (roundsApply())
+        offerRounds();
+}
+
+void Tresultq_FM::offerRounds()
+{
     FillSqlParams(3);
     S_SQL = resultq::GetResultSql(4, SQLStrs);
     if (kvl::plugin::readDataSetOrWarn(S_SQL, *DataSetTemp, QStringLiteral("赛次")) &&
@@ -395,7 +447,7 @@ void Tresultq_FM::cj_xm_LKCBPropertiesEditValueChanged()
 
 void Tresultq_FM::cj_sc_CBPropertiesEditValueChanged()
 {
-    if (!disarm() || isEmptyBox(cj_sc_CB))
+    if (!disarm() || isEmptyBox(cj_sc_CB) || !roundsApply())
         return;
     FillSqlParams(4);
     ResetSubCombo(cj_zs_CB, X_Label2);
@@ -411,14 +463,24 @@ void Tresultq_FM::cj_sc_CBPropertiesEditValueChanged()
 
 void Tresultq_FM::cj_zs_CBPropertiesEditValueChanged()
 {
-    if (!disarm() || isEmptyBox(cj_zs_CB))
+    if (!disarm() || isEmptyBox(cj_zs_CB) || isEmptyBox(cj_sc_CB) || !roundsApply())
         return;
     FillSqlParams(5);
     ResetSubCombo(cj_ls_CB, X_Label3);
     S_SQL = resultq::GetResultSql(5, SQLStrs);
-    if (kvl::plugin::readDataSetOrWarn(S_SQL, *DataSetTemp, QStringLiteral("轮次")) &&
-        DataSetTemp->recordCount() > 0)
-        offerNumbers(cj_ls_CB, X_Label3, 1, DataSetTemp->recordCount());
+    if (!kvl::plugin::readDataSetOrWarn(S_SQL, *DataSetTemp, QStringLiteral("轮次")) ||
+        DataSetTemp->recordCount() == 0)
+        return;
+    // The heats held, by number: a heat that was not run is not offered.
+    std::vector<qint64> heats;
+    const kvl::Field heat = DataSetTemp->field(QStringLiteral("FN_BSLS"));
+    for (DataSetTemp->first(); !DataSetTemp->eof(); DataSetTemp->next())
+        heats.push_back(heat.asInt64());
+    std::sort(heats.begin(), heats.end());
+    QStringList items;
+    for (const qint64 h : heats)
+        items << QString::number(h);
+    offerItems(cj_ls_CB, X_Label3, items);
 }
 
 void Tresultq_FM::showFilteredColumns()
@@ -448,9 +510,12 @@ void Tresultq_FM::showPointsColumns(bool firstRowHasPoints)
     cjl_View->column(QStringLiteral("cxcj_zs_Column"))->setVisible(points);
 }
 
-int Tresultq_FM::rankingDirectionWithoutEvent(int ordering)
+int Tresultq_FM::rankingDirection(int ordering) const
 {
-    return ordering == ByPoints || ordering == ByTotal ? 0 : 1;
+    // Points and totals: most first, whatever way the event's results rank.
+    if (ordering == ByPoints || ordering == ByTotal)
+        return 0;
+    return isSet(cj_xm_LKCB) ? G_UniDataIF->GetICJPXLX(eventCode()) : 1;
 }
 
 void Tresultq_FM::rerank()
@@ -459,9 +524,7 @@ void Tresultq_FM::rerank()
     const QString field = ordering == ByPoints  ? QStringLiteral("FN_BS_FS")
                           : ordering == ByTotal ? QStringLiteral("FN_BS_JF")
                                                 : QStringLiteral("FD_BSCJ");
-    const int direction = isSet(cj_xm_LKCB) ? G_UniDataIF->GetICJPXLX(eventCode())
-                                            : rankingDirectionWithoutEvent(ordering);
-    G_ComIF->BSCJPX(ClientDataSet5, direction, u16(field));
+    G_ComIF->BSCJPX(ClientDataSet5, rankingDirection(ordering), u16(field));
     resultq::numberPlaces(*ClientDataSet5, field);
 }
 

@@ -25,6 +25,7 @@ public:
     Q_DISABLE_COPY_MOVE(Tresultq_FM)
 
     void OB_LKCBEnter();
+    void cj_xb_CBPropertiesEditValueChanged();
     void cj_jb_LKCBPropertiesEditValueChanged();
     void cj_dw_LKCBPropertiesEditValueChanged();
     void cj_xm_LKCBPropertiesEditValueChanged();
@@ -37,9 +38,9 @@ public:
     // The re-ranking step of "确定": the listed results ordered by the ranking field of the
     // ordering alone and numbered in that order.
     void rerank();
-    // The direction "重排" ranks in when no event is chosen: the one the list's own ordering
-    // uses without an event, ascending by value, descending by points.
-    static int rankingDirectionWithoutEvent(int ordering);
+    // The direction "重排" ranks in (1 ascending, else descending): points and totals most
+    // first; values in the chosen event's direction, ascending without an event.
+    int rankingDirection(int ordering) const;
 
     kvl::DataSet *ClientDataSet1, *ClientDataSet2, *ClientDataSet3, *ClientDataSet4,
         *ClientDataSet5, *DataSetTemp;
@@ -74,6 +75,15 @@ private:
     void loadList(int kind, kvl::DataSet *ds, const QString &nameField, const QString &what);
     void ResetSubCombo(kvl::ChoiceComboBox *box, QLabel *label);
     void offerNumbers(kvl::ChoiceComboBox *box, QLabel *label, int first, int last);
+    void offerItems(kvl::ChoiceComboBox *box, QLabel *label, const QStringList &items);
+    // A change of sex or level: the unit and event lists anew, nothing chosen in them.
+    void reloadLevelLists();
+    void loadAthletes();
+    void offerRounds();
+    // Round, group and heat cleared and hidden: they belong to the old choices.
+    void resetRoundGroupHeat();
+    // Rounds are offered only for one sex, a level and an event, all chosen.
+    bool roundsApply() const;
     // The chosen row of a lookup box made current in its list; false when none is chosen or
     // the box reads empty or "无".
     bool chosenRow(kvl::LookupComboBox *box) const;

@@ -18,6 +18,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,6 +68,8 @@ void groupedColumn(kvl::GridView *view, const QString &caption, const QString &f
     kvl::GridColumn *c = column(view, caption, field, 100);
     c->setVisible(false);
     view->addGrouping(c);
+    // The groups come in the statement's order (by group number), as the reports list them.
+    view->setGroupsInRowOrder(true);
 }
 
 void placeColumns(kvl::GridView *view)
@@ -204,6 +207,13 @@ void Tteamtally_FM::buildTableThree()
         if (!m_loading)
             kvl::plugin::guarded([this] { TZFB3_ViewFocusedRecordChanged(); });
     });
+    // A group row is no unit: the view's record stays where it was, so the row itself is
+    // watched here.
+    connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_loading && current.isValid())
+                    kvl::plugin::guarded([this, row = current.row()] { focusedRowChanged(row); });
+            });
 }
 
 void Tteamtally_FM::buildTableFour()
@@ -286,11 +296,13 @@ void Tteamtally_FM::FormClose()
 int Tteamtally_FM::readPlaceCount() const
 {
     const QString lemma = fromServiceText(G_UniDataIF->GetItem(102011)).trimmed();
+    if (lemma.isEmpty())
+        throw kvl::ConvertError(QStringLiteral("字典中没有设置102011（名次列数），名次列不显示。"));
     bool ok = false;
     const int value = lemma.toInt(&ok);
     if (!ok)
         throw kvl::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value (setting 102011)").arg(lemma));
+            QStringLiteral("字典设置102011（名次列数）“%1”不是整数，名次列不显示。").arg(lemma));
     return std::clamp(value, 0, PlaceColumns);
 }
 
@@ -351,14 +363,14 @@ void Tteamtally_FM::bb_RadioGroupPropertiesEditValueChanged()
     const bool rows = LoadTallyTable(chosen.load);
     if (item != 2)
         return;
+    I_ID = 0;
+    m_tried = 0;
     if (rows) {
         ZF_DATA->first();
-        I_ID = ZF_DATA->field(QStringLiteral("FN_ID")).asInt64();
-        LoadTallyTable(9);
+        loadDetail();
     } else {
         // No unit, no detail: nothing of a unit seen before stays beside the empty table.
         ClientDataSet6->clearRows();
-        I_ID = 0;
     }
     gxmjf_Grid->setActiveView(gxmjf_View1);
 }
@@ -421,13 +433,32 @@ bool Tteamtally_FM::LoadTallyTable(int kind)
 void Tteamtally_FM::TZFB3_ViewFocusedRecordChanged()
 {
     const QString text = currentRowId();
-    if (text.isEmpty())
+    // The grid and the row watch may both report one move: one read for it.
+    if (text.isEmpty() || text.toLongLong() == I_ID || text.toLongLong() == m_tried)
         return;
-    const qint64 id = text.toLongLong();
-    if (id == I_ID)
-        return;
-    I_ID = id;
+    loadDetail();
+}
+
+void Tteamtally_FM::loadDetail()
+{
+    const qint64 id = currentRowId().toLongLong();
+    m_tried = id;
     LoadTallyTable(9);
+    // A failed read leaves the list without columns: the unit is not taken as shown, so
+    // focusing it again tries again.
+    I_ID = ClientDataSet6->fieldCount() > 0 ? id : 0;
+}
+
+void Tteamtally_FM::focusedRowChanged(int row)
+{
+    if (TZFB3_View->isGroupRow(row)) {
+        // No unit's detail beside a group row.
+        ClientDataSet6->clearRows();
+        I_ID = 0;
+        m_tried = 0;
+        return;
+    }
+    TZFB3_ViewFocusedRecordChanged();
 }
 
 void Tteamtally_FM::YL_ButtonClick()

@@ -75,8 +75,13 @@ private:
     void loadGroupNames();
     void showDetailPanel(bool on);
     QString currentRowId() const;
+    // The detail of the current table-3 row; I_ID names it once it has been read.
+    void loadDetail();
+    // Table 3's focused display row, a group row or a unit's.
+    void focusedRowChanged(int row);
 
     QSplitter *m_split = nullptr;
     kvl::plugin::ReportLibrary m_report;
     bool m_loading = false; // a table is being bound and loaded: cursor moves are not user moves
+    qint64 m_tried = 0;     // the table-3 row whose detail was last asked for
 };

@@ -807,7 +807,7 @@ QVariant DataSet::valueAt(qsizetype physicalRow, int column) const
     return d->columns[size_t(column)].valueAt(physicalRow);
 }
 
-std::vector<double> DataSet::visibleNumbers(int column) const
+std::vector<double> DataSet::visibleNumbers(int column, double nullValue) const
 {
     const FieldDef &f = d->def(column);
     if (f.type != FieldType::Int64 && f.type != FieldType::Double && f.type != FieldType::Decimal)
@@ -817,7 +817,7 @@ std::vector<double> DataSet::visibleNumbers(int column) const
     std::vector<double> values;
     values.reserve(d->visible.size());
     for (const int row : d->visible)
-        values.push_back(store.isNull(row) ? 0.0
+        values.push_back(store.isNull(row) ? nullValue
                          : real            ? store.realAt(row)
                                            : double(store.intAt(row)));
     return values;

@@ -164,8 +164,9 @@ public:
     qsizetype rowCountAll() const;
     QVariant valueAt(qsizetype physicalRow, int column) const;
     // Whole columns at once, for tight loops over every row (places in memory). The values of
-    // a number column (Int64, Double, Decimal) for the visible rows in view order, null as 0.
-    std::vector<double> visibleNumbers(int column) const;
+    // a number column (Int64, Double, Decimal) for the visible rows in view order, a null as
+    // `nullValue`.
+    std::vector<double> visibleNumbers(int column, double nullValue = 0.0) const;
     // Writes an Int64 column of the visible rows in view order, one value each, in place: in
     // browse state only, with LogChanges off, and only a column that neither the active index
     // nor an active filter reads, since the rows keep their places. Raises otherwise. Views get

@@ -134,6 +134,17 @@ void GridModel::addGrouping(GridColumn *column)
     Q_EMIT rebuilt();
 }
 
+void GridModel::setGroupsInRowOrder(bool on)
+{
+    if (m_groupsInRowOrder == on)
+        return;
+    beginResetModel();
+    m_groupsInRowOrder = on;
+    rebuild();
+    endResetModel();
+    Q_EMIT rebuilt();
+}
+
 void GridModel::clearGrouping()
 {
     if (m_grouping.isEmpty())
@@ -281,9 +292,12 @@ void GridModel::rebuild()
         }
         QVector<int> order(values.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return groupValueLess(values.at(a), values.at(b), collator);
-        });
+        // The distinct values came in row order; by value unless the rows' order is kept.
+        if (!m_groupsInRowOrder) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return groupValueLess(values.at(a), values.at(b), collator);
+            });
+        }
         QVector<int> position(values.size());
         QStringList texts(values.size());
         for (int p = 0; p < order.size(); ++p) {

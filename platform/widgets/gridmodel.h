@@ -40,6 +40,10 @@ public:
     void clearGrouping();
     QList<GridColumn *> groupingColumns() const { return m_grouping; }
     bool isGrouped() const { return !m_grouping.isEmpty(); }
+    // Groups in the order their values first come in the rows (the rows' own order, as a
+    // query sorted them) instead of by value.
+    void setGroupsInRowOrder(bool on);
+    bool groupsInRowOrder() const { return m_groupsInRowOrder; }
     // Between the begin and end of a structural change (rows or reset).
     bool isChanging() const { return m_changing > 0; }
 
@@ -109,6 +113,7 @@ private:
     QList<GridColumn *> m_columns;
     QVector<int> m_fieldIndex; // dataset column of each grid column, -1 when missing
     QList<GridColumn *> m_grouping;
+    bool m_groupsInRowOrder = false;
     bool m_readOnly = false;
     int m_suspended = 0;
     int m_changing = 0;

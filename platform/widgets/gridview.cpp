@@ -166,6 +166,11 @@ void GridView::addGrouping(GridColumn *column)
     m_model->addGrouping(column);
 }
 
+void GridView::setGroupsInRowOrder(bool on)
+{
+    m_model->setGroupsInRowOrder(on);
+}
+
 void GridView::clearGrouping()
 {
     m_model->clearGrouping();

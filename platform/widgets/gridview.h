@@ -49,6 +49,8 @@ public:
     void addGrouping(GridColumn *column);
     void clearGrouping();
     QList<GridColumn *> groupingColumns() const;
+    // Groups in the order their values first come in the rows, not by value.
+    void setGroupsInRowOrder(bool on);
     void expandAll();
     void collapseAll();
     // Group rows of the display (0-based display rows).

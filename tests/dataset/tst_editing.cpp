@@ -456,6 +456,8 @@ TEST(DataSetEditing, ColumnsReadAndWrittenInPlace)
     ds.setLogChanges(false);
     ds.setIndexFieldNames("FD_BSCJ");
     EXPECT_EQ(ds.visibleNumbers(2), (std::vector<double>{0, 10, 10, 12.5, 12.5, 15.25}));
+    // The null of row 4 as the caller asks, so it stays apart from a real 0.
+    EXPECT_EQ(ds.visibleNumbers(2, -1), (std::vector<double>{-1, 10, 10, 12.5, 12.5, 15.25}));
     EXPECT_EQ(ds.visibleNumbers(0), (std::vector<double>{4, 2, 6, 1, 3, 5}));
     int resets = 0;
     QObject::connect(&ds, &DataSet::reset, [&resets] { ++resets; });

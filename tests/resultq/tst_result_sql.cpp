@@ -98,8 +98,9 @@ TEST_F(ResultSql, TextsByKindAndItem)
          2,
          {"", "1"},
          "SELECT A.FN_CSXM_ID,B.FC_CSXM_NAME FROM kvl_bsfz A LEFT JOIN kvl_csbsxmb B ON "
-         "B.FN_CSXM_DM = A.FN_CSXM_ID and B.FN_KVL_ID = A.FN_KVL_ID WHERE A.FN_KVL_ID = 7001 AND "
-         "A.FN_XMLB_ID = 1 AND A.FN_XB_ID = 1 AND A.FN_CSXM_ID != 0 GROUP BY A.FN_CSXM_ID"},
+         "B.FN_CSXM_DM = A.FN_CSXM_ID and B.FN_KVL_ID = A.FN_KVL_ID and B.FN_XMLB_ID = "
+         "A.FN_XMLB_ID WHERE A.FN_KVL_ID = 7001 AND A.FN_XMLB_ID = 1 AND A.FN_XB_ID = 1 AND "
+         "A.FN_CSXM_ID != 0 GROUP BY A.FN_CSXM_ID"},
         {"athletes of a unit",
          3,
          {"", "", "41"},
@@ -114,8 +115,9 @@ TEST_F(ResultSql, TextsByKindAndItem)
         {"heats",
          5,
          {"32", "1", "2003", "1", "1"},
-         "SELECT A.FN_ID,B.FN_ZLS FROM kvl_bscj A LEFT JOIN kvl_bsfz B ON A.FN_CSFZ_ID = B.FN_ID "
-         "WHERE A.FN_KVL_ID = 7001 AND A.FN_XMLB_ID = 1 AND B.FN_CSJB_ID = 32 AND B.FN_XB_ID = 1 "
+         "SELECT A.FN_ID,B.FN_ZLS,A.FN_BSLS FROM kvl_bscj A LEFT JOIN kvl_bsfz B ON A.FN_CSFZ_ID "
+         "= B.FN_ID WHERE A.FN_KVL_ID = 7001 AND A.FN_XMLB_ID = 1 AND B.FN_CSJB_ID = 32 AND "
+         "B.FN_XB_ID = 1 "
          "AND B.FN_CSXM_ID = 2003 AND B.FN_SC = 1 AND A.FN_FZ_BH = 1 AND A.FN_BSLS > 0 GROUP BY "
          "A.FN_BSLS"},
         {"a round left empty stays empty",
@@ -128,29 +130,47 @@ TEST_F(ResultSql, TextsByKindAndItem)
         EXPECT_EQ(GetResultSql(c.kind, c.items), QString::fromUtf8(c.expected)) << c.name;
 }
 
-TEST_F(ResultSql, ResultFiltersEachAddTheirCondition)
+// The whole results statement, written out: the select list and joins (event names within the
+// result's meet and category), then each filter in its place.
+TEST_F(ResultSql, ResultStatementWholeWithAndWithoutFilters)
 {
+    const QString head = QStringLiteral(
+        "SELECT A.FN_ID,B.FN_fzzl,C.FC_CSJB_NAME,D.FC_CSDW_NAME,IF(B.FN_XB_ID = 1,'男','女') AS "
+        "FC_XB,CONCAT(TRIM(A.FC_YDY_XM),'(',TRIM(A.FC_YDY_BH1),')') AS "
+        "FC_NAME,E.FC_CSXM_NAME,B.FN_SC,A.FN_FZ_BH,A.FN_BSLS,IF(LOCATE('*',A.FC_BS_CJ) = "
+        "0,A.FC_BS_CJ,SUBSTRING(A.FC_BS_CJ,1,LOCATE('*',A.FC_BS_CJ)-1)) as "
+        "FC_BS_CJ,A.FD_BSCJ,A.FN_BS_MC,A.FN_BS_FS,A.FN_BS_JF,CASE A.FN_SFHS WHEN 1 THEN '胜' WHEN "
+        "2 THEN '平' WHEN 3 THEN '负' ELSE ' ' END AS FC_HS,IF(A.FN_SF_DB = 1,'是',' ') AS "
+        "FC_DB,A.FC_JLMC FROM kvl_bscj A LEFT JOIN kvl_bsfz B ON A.FN_CSFZ_ID = B.FN_ID LEFT JOIN "
+        "KVL_CSJBB C ON B.FN_CSJB_ID = C.FN_ID LEFT JOIN kvl_csdwb D ON A.FN_DW_ID = D.FN_ID LEFT "
+        "JOIN kvl_csbsxmb E ON B.FN_CSXM_ID = E.FN_CSXM_DM AND E.FN_KVL_ID = A.FN_KVL_ID AND "
+        "E.FN_XMLB_ID = A.FN_XMLB_ID WHERE A.FN_KVL_ID = 7001 AND A.FN_XMLB_ID = 1");
     const struct
     {
-        int item;
-        const char *value;
-        const char *condition;
+        const char *name;
+        QStringList items;
+        const char *rest;
     } cases[] = {
-        {0, "31", " AND B.FN_CSJB_ID = 31"},     {1, "0", " AND B.FN_XB_ID = 0"},
-        {2, "41", " AND A.FN_DW_ID = 41"},       {3, "701", " AND A.FN_YDY_ID1 = 701"},
-        {4, "2001", " AND B.FN_CSXM_ID = 2001"}, {5, "0", " AND B.FN_SC = 0"},
-        {6, "2", " AND A.FN_FZ_BH = 2"},         {7, "3", " AND A.FN_BSLS = 3"},
+        {"no filter",
+         {"", "", "", "", "", "", "", "", "0", "0"},
+         " GROUP BY A.FN_ID ORDER BY B.FN_SC,A.FN_FZ_BH,A.FD_BSCJ Desc"},
+        {"every filter, each its own value",
+         {"31", "0", "41", "701", "2001", "2", "3", "4", "1", ""},
+         " AND B.FN_CSJB_ID = 31 AND B.FN_XB_ID = 0 AND A.FN_DW_ID = 41 AND A.FN_YDY_ID1 = 701 AND "
+         "B.FN_CSXM_ID = 2001 AND B.FN_SC = 2 AND A.FN_FZ_BH = 3 AND A.FN_BSLS = 4 GROUP BY "
+         "A.FN_ID "
+         "ORDER BY B.FN_SC,A.FN_FZ_BH,A.FN_BS_MC"},
+        {"unit and heat only",
+         {"", "", "42", "", "", "", "", "3", "2", ""},
+         " AND A.FN_DW_ID = 42 AND A.FN_BSLS = 3 GROUP BY A.FN_ID ORDER BY "
+         "B.FN_SC,A.FN_FZ_BH,A.FN_BS_FS Desc"},
+        {"athlete, round 0 and group",
+         {"", "1", "", "702", "", "0", "1", "", "3", "0"},
+         " AND B.FN_XB_ID = 1 AND A.FN_YDY_ID1 = 702 AND B.FN_SC = 0 AND A.FN_FZ_BH = 1 GROUP BY "
+         "A.FN_ID ORDER BY B.FN_SC,A.FN_FZ_BH,A.FN_BS_JF Desc"},
     };
-    const QString bare = GetResultSql(6, resultItems({}));
-    const QString where = QStringLiteral(" WHERE A.FN_KVL_ID = 7001 AND A.FN_XMLB_ID = 1");
-    ASSERT_TRUE(
-        bare.contains(where + QStringLiteral(" GROUP BY A.FN_ID ORDER BY B.FN_SC,A.FN_FZ_BH")));
-    for (const auto &c : cases) {
-        const QString sql = GetResultSql(6, resultItems({{c.item, c.value}}));
-        QString expected = bare;
-        expected.replace(where, where + QString::fromUtf8(c.condition));
-        EXPECT_EQ(sql, expected) << c.item;
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(GetResultSql(6, c.items), head + QString::fromUtf8(c.rest)) << c.name;
 }
 
 TEST_F(ResultSql, OrderingSuffixByItemsEightAndNine)
@@ -202,11 +222,23 @@ TEST_F(ResultSql, ListsLeaveOutIdZeroAndOtherMeetsAndCategories)
 {
     EXPECT_EQ(firstColumn(1, {"", ""}), (std::multiset<QString>{"41", "42"}));
     EXPECT_EQ(firstColumn(1, {"32", "1"}), (std::multiset<QString>{"41", "42"}));
-    EXPECT_EQ(firstColumn(2, {"", ""}), (std::multiset<QString>{"2001", "2002", "2003"}));
+    EXPECT_EQ(firstColumn(2, {"", ""}), (std::multiset<QString>{"2001", "2002", "2003", "2004"}));
     EXPECT_EQ(firstColumn(2, {"", "0"}), (std::multiset<QString>{"2002"}));
     EXPECT_EQ(firstColumn(3, {"", "", ""}),
-              (std::multiset<QString>{"701", "702", "703", "704", "705", "706", "707"}));
+              (std::multiset<QString>{"701", "702", "703", "704", "705", "706", "707", "709"}));
     EXPECT_EQ(firstColumn(3, {"31", "1", "42"}), (std::multiset<QString>{"702", "704"}));
+}
+
+// Code 2001 names an event of another meet and of another category of this meet too: the list
+// shows this meet's athletics name.
+TEST_F(ResultSql, EventNamesComeFromTheMeetsOwnCategory)
+{
+    std::map<QString, QString> names;
+    for (const kvltest::Row &row : s_db->query(GetResultSql(2, {"", ""})))
+        names[row.at(0).value()] = row.at(1).value_or(QStringLiteral("NULL"));
+    EXPECT_EQ(names,
+              (std::map<QString, QString>{
+                  {"2001", "100米"}, {"2002", "跳远"}, {"2003", "篮球"}, {"2004", "4×400米接力"}}));
 }
 
 TEST_F(ResultSql, RoundsAndHeats)
@@ -215,8 +247,14 @@ TEST_F(ResultSql, RoundsAndHeats)
     ASSERT_EQ(rounds.size(), 1u);
     EXPECT_EQ(rounds[0][0], QStringLiteral("2"));
     EXPECT_EQ(rounds[0][1], QStringLiteral("2"));
-    // Heats 1 and 3 of the match group: one row each; the unplayed row (heat 0) is no heat.
-    EXPECT_EQ(s_db->query(GetResultSql(5, {"32", "1", "2003", "1", "1"})).size(), 2u);
+    // Heats 1 and 3 of the match groups: one row each, with its number; the unplayed row
+    // (heat 0) is no heat.
+    for (const char *event : {"2003", "2004"}) {
+        std::multiset<QString> heats;
+        for (const kvltest::Row &row : s_db->query(GetResultSql(5, {"32", "1", event, "1", "1"})))
+            heats.insert(row.at(2).value_or(QStringLiteral("NULL")));
+        EXPECT_EQ(heats, (std::multiset<QString>{"1", "3"})) << event;
+    }
     // An item left empty: the server refuses the statement.
     EXPECT_THROW(s_db->query(GetResultSql(5, {"32", "1", "2003", "1", ""})), std::runtime_error);
 }
@@ -259,7 +297,48 @@ TEST_F(ResultSql, ResultRowsShowOwnMeetsEventNameOnceEach)
     std::multiset<QString> expected;
     for (int id = 601; id <= 614; ++id)
         expected.insert(QString::number(id));
+    for (int id = 617; id <= 621; ++id)
+        expected.insert(QString::number(id));
     EXPECT_EQ(ids, expected);
+}
+
+// Whole rows as the list shows them, written out by hand: a timed group, the group holding a
+// result without any value, and heat 3 of the relay (smaller is better: item 9 empty).
+TEST_F(ResultSql, ListedRowsWhole)
+{
+    const struct
+    {
+        const char *name;
+        QStringList items;
+        QStringList rows;
+    } cases[] = {
+        {"100米 round 1 group 1",
+         {"31", "1", "", "", "2001", "1", "1", "", "0", ""},
+         {"602|1|甲组|二中|男|李四(0201)|100米|1|1|0|11.20|11.203|1|0.00|0.00| |是|市纪录",
+          "601|1|甲组|一中|男|张三(0101)|100米|1|1|0|11.50|11.500|2|0.00|0.00| | |"}},
+        {"100米 round 1 group 2",
+         {"31", "1", "", "", "2001", "1", "2", "", "0", ""},
+         {"621|1|甲组|一中|男|钱一(0106)|100米|1|2|0||NULL|0|0.00|0.00| | |",
+          "604|1|甲组|二中|男|赵六(0202)|100米|1|2|0||-99.000|0|0.00|0.00| | |",
+          "603|1|甲组|一中|男|王五(0102)|100米|1|2|0|11.50|11.500|1|0.00|0.00| | |"}},
+        {"relay heat 3",
+         {"32", "1", "", "", "2004", "1", "1", "3", "0", ""},
+         {"620|2|乙组|二中|男|二中接力队()|4×400米接力|1|1|3|3:32.00|212.000|1|2.00|3.00|胜| |",
+          "619|2|乙组|一中|男|一中接力队()|4×400米接力|1|1|3|3:40.00|220.000|2|0.00|2.00|负| |"}},
+        {"unit 42 in the relay's heat 1",
+         {"", "", "42", "", "2004", "", "", "1", "0", ""},
+         {"618|2|乙组|二中|男|二中接力队()|4×400米接力|1|1|1|3:35.00|215.000|2|0.00|0.00|负| |"}},
+    };
+    for (const auto &c : cases) {
+        QStringList rows;
+        for (const kvltest::Row &r : s_db->query(GetResultSql(6, c.items))) {
+            QStringList cells;
+            for (const std::optional<QString> &cell : r)
+                cells << cell.value_or(QStringLiteral("NULL"));
+            rows << cells.join(u'|');
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.name;
+    }
 }
 
 TEST_F(ResultSql, ResultsComeByRoundGroupAndTheChosenOrder)
@@ -270,7 +349,7 @@ TEST_F(ResultSql, ResultsComeByRoundGroupAndTheChosenOrder)
     for (const kvltest::Row &r : rows)
         ids << r.at(0).value();
     // Ascending without the larger-is-better mark: round 1 group 1, group 2, then round 2.
-    EXPECT_EQ(ids.join(u','), QStringLiteral("602,601,604,603,605,606"));
+    EXPECT_EQ(ids.join(u','), QStringLiteral("602,601,621,604,603,605,606"));
     ids.clear();
     for (const kvltest::Row &r : s_db->query(
              GetResultSql(6, resultItems({{0, "31"}, {1, "0"}, {4, "2002"}, {8, "0"}, {9, "0"}}))))
@@ -278,8 +357,8 @@ TEST_F(ResultSql, ResultsComeByRoundGroupAndTheChosenOrder)
     EXPECT_EQ(ids.join(u','), QStringLiteral("608,607"));
 }
 
-// Places in the list's order: valid values 1, 2, 3 (ties too), the rest 9999, whether the
-// list keeps a change log (row by row) or not (in place).
+// Places in the list's order: valid values 1, 2, 3 (ties too), the rest (a missing value too)
+// 9999, whether the list keeps a change log (row by row) or not (in place).
 TEST(ResultPlaces, NumberedInOrderWithoutInvalidRows)
 {
     for (const bool logged : {true, false}) {
@@ -287,9 +366,9 @@ TEST(ResultPlaces, NumberedInOrderWithoutInvalidRows)
         ds.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
                       {QStringLiteral("FD_BSCJ"), kvl::FieldType::Double},
                       {QStringLiteral("FN_BS_MC"), kvl::FieldType::Int64}});
-        const double values[] = {5, -99, 3, 999999999, 3, -0.5, 0};
+        const QVariant values[] = {5, -99, 3, 999999999, QVariant(), 3, -0.5, 0};
         qint64 id = 0;
-        for (const double v : values)
+        for (const QVariant &v : values)
             ds.appendRowValues({++id, v, 0});
         ds.setLogChanges(logged);
         ds.setIndexFieldNames(QStringLiteral("FN_ID"));
@@ -298,7 +377,8 @@ TEST(ResultPlaces, NumberedInOrderWithoutInvalidRows)
         std::vector<int> places;
         for (ds.first(); !ds.eof(); ds.next())
             places.push_back(ds.field(QStringLiteral("FN_BS_MC")).asInteger());
-        EXPECT_EQ(places, (std::vector<int>{1, 9999, 2, 9999, 3, 9999, 4})) << logged;
+        // A missing value is no result; a 0 is one.
+        EXPECT_EQ(places, (std::vector<int>{1, 9999, 2, 9999, 9999, 3, 9999, 4})) << logged;
         EXPECT_FALSE(ds.controlsDisabled());
     }
 }

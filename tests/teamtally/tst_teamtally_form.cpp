@@ -35,7 +35,8 @@ namespace {
 constexpr qint64 Meet = 9001;
 
 // One meet in category 1, with rows of the same tables in category 2 and in another meet that
-// must never show. Totals tie on purpose so every ordering key is needed.
+// must never show. Totals tie on purpose so every ordering key is needed, and the tally
+// groups' names sort otherwise than their numbers (高中组 1, 初中组 2, 小学组 3).
 const char *const FixtureTables = R"SQL(
 DELETE FROM kvl_ttzfb1; DELETE FROM kvl_ttzfb2; DELETE FROM kvl_ttzfb3; DELETE FROM kvl_ttzfb4;
 DELETE FROM kvl_ttzfb5;
@@ -49,14 +50,14 @@ INSERT INTO kvl_ttzfb1 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_dwmc, FN_BSF, FN_JJF, F
  (106, 9002, 1, '别会校', 999, 0, 999, 1, 0, 0, 0, 0, 0, 0);
 INSERT INTO kvl_ttzfb2 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, FC_tjzffz, FC_dwmc, FN_JFHJ,
  FN_JF) VALUES
- (201, 9001, 1, 2, '乙组', '甲校', 50, 0), (202, 9001, 1, 1, '甲组', '乙校', 30, 0),
- (203, 9001, 1, 1, '甲组', '丙校', 30, 5), (204, 9001, 1, 2, '乙组', '丁校', 60, 0),
- (205, 9001, 2, 1, '甲组', '球类校', 99, 0);
+ (201, 9001, 1, 2, '初中组', '甲校', 50, 0), (202, 9001, 1, 1, '高中组', '乙校', 30, 0),
+ (203, 9001, 1, 1, '高中组', '丙校', 30, 5), (204, 9001, 1, 2, '初中组', '丁校', 60, 0),
+ (205, 9001, 2, 1, '高中组', '球类校', 99, 0);
 INSERT INTO kvl_ttzfb3 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, FC_tjzffz, FC_dwmc, FN_JFHJ,
  FN_JF) VALUES
- (301, 9001, 1, 2, '乙组', '甲校', 50, 0), (302, 9001, 1, 1, '甲组', '乙校', 30, 0),
- (303, 9001, 1, 1, '甲组', '丙校', 30, 5), (304, 9001, 1, 2, '乙组', '丁校', 60, 0),
- (305, 9001, 2, 1, '甲组', '球类校', 99, 0);
+ (301, 9001, 1, 2, '初中组', '甲校', 50, 0), (302, 9001, 1, 1, '高中组', '乙校', 30, 0),
+ (303, 9001, 1, 1, '高中组', '丙校', 30, 5), (304, 9001, 1, 2, '初中组', '丁校', 60, 0),
+ (305, 9001, 2, 1, '高中组', '球类校', 99, 0);
 INSERT INTO kvl_ttzfb4 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_ttzfb_id, FC_xm_mc, FN_xmmjf) VALUES
  (401, 9001, 1, 301, '甲校100米', 8), (402, 9001, 1, 302, '乙校100米', 7),
  (403, 9001, 1, 303, '丙校100米', 6), (404, 9001, 1, 303, '丙校跳远', 5),
@@ -64,10 +65,10 @@ INSERT INTO kvl_ttzfb4 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_ttzfb_id, FC_xm_mc, FN_
  (407, 9002, 1, 303, '别会项目', 1);
 INSERT INTO kvl_ttzfb5 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, FC_tjzffz, FC_dwmc, FN_ttzf,
  FN_JF, FN_jps, FN_yps) VALUES
- (501, 9001, 1, 1, '甲组', '甲校', 70, 0, 1, 0), (502, 9001, 1, 2, '乙组', '乙校', 50, 1, 1, 0),
- (503, 9001, 1, 2, '乙组', '丙校', 50, 1, 2, 0), (504, 9001, 1, 2, '乙组', '丁校', 50, 1, 2, 3),
- (505, 9001, 1, 2, '乙组', '戊校', 50, 2, 0, 0), (506, 9001, 1, 1, '甲组', '己校', 80, 0, 0, 0),
- (507, 9001, 2, 9, '球组', '球类校', 99, 0, 9, 9)
+ (501, 9001, 1, 1, '高中组', '甲校', 70, 0, 1, 0), (502, 9001, 1, 2, '初中组', '乙校', 50, 1, 1, 0),
+ (503, 9001, 1, 2, '初中组', '丙校', 50, 1, 2, 0), (504, 9001, 1, 2, '初中组', '丁校', 50, 1, 2, 3),
+ (505, 9001, 1, 2, '初中组', '戊校', 50, 2, 0, 0), (506, 9001, 1, 1, '高中组', '己校', 80, 0, 0, 0),
+ (507, 9001, 2, 9, '球组', '球类校', 99, 0, 9, 9), (508, 9001, 1, 3, '小学组', '庚校', 10, 0, 0, 0)
 )SQL";
 
 QString groupNames(int count)
@@ -167,6 +168,8 @@ private Q_SLOTS:
     void groupedViewsKeepTheOrderWithinGroups();
     void detailFollowsTheFocusedUnit();
     void emptyTableThreeShowsNoDetail();
+    void groupRowShowsNoDetail();
+    void failedDetailIsReadAgainOnRefocus();
     void failedReadsWarn_data();
     void failedReadsWarn();
     void previewAsksForTheReport_data();
@@ -302,16 +305,23 @@ void TeamtallyForm::placeAndGroupColumns()
 void TeamtallyForm::badSettingIsShownAndTableOneStillOpens_data()
 {
     QTest::addColumn<QString>("lemma"); // a null text: no setting row at all
-    QTest::newRow("missing") << QString();
-    QTest::newRow("empty") << "";
-    QTest::newRow("blanks") << "   ";
-    QTest::newRow("not a number") << "八";
-    QTest::newRow("decimal") << "3.5";
+    QTest::addColumn<QString>("text");
+    const QString missing = QStringLiteral("字典中没有设置102011（名次列数），名次列不显示。");
+    QTest::newRow("missing") << QString() << missing;
+    QTest::newRow("empty") << "" << missing;
+    QTest::newRow("blanks") << "   " << missing;
+    QTest::newRow("not a number") << "八"
+                                  << "字典设置102011（名次列数）“八”不是整数，名次列不显示。";
+    QTest::newRow("latin letters") << "abc"
+                                   << "字典设置102011（名次列数）“abc”不是整数，名次列不显示。";
+    QTest::newRow("decimal") << "3.5"
+                             << "字典设置102011（名次列数）“3.5”不是整数，名次列不显示。";
 }
 
 void TeamtallyForm::badSettingIsShownAndTableOneStillOpens()
 {
     QFETCH(QString, lemma);
+    QFETCH(QString, text);
     // Place columns were shown (init), so the bad setting must hide them again.
     QVERIFY(m_form->TZFB1_View->columnOfField(QStringLiteral("FN_d1ms"))->isVisible());
     if (lemma.isNull())
@@ -326,7 +336,7 @@ void TeamtallyForm::badSettingIsShownAndTableOneStillOpens()
     m_form->shown();
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(m_dialogs->shown.first().icon, kvl::Dialogs::Icon::Critical);
-    QVERIFY(m_dialogs->shown.first().text.contains(QStringLiteral("102011")));
+    QCOMPARE(m_dialogs->shown.first().text, text);
     QCOMPARE(m_form->int_bl1, 0);
     for (int i = 1; i <= 10; ++i)
         QVERIFY(!m_form->TZFB1_View->columnOfField(QStringLiteral("FN_d%1ms").arg(i))->isVisible());
@@ -351,7 +361,7 @@ void TeamtallyForm::eachTableInItsOrder_data()
     QTest::newRow("表三: as table 2")
         << 2 << "TZFB3_View" << QStringList{"丙校", "乙校", "丁校", "甲校"};
     QTest::newRow("表四: group, total, FN_JF, gold, silver, all down")
-        << 3 << "TZFB4_View" << QStringList{"戊校", "丁校", "丙校", "乙校", "己校", "甲校"};
+        << 3 << "TZFB4_View" << QStringList{"庚校", "戊校", "丁校", "丙校", "乙校", "己校", "甲校"};
 }
 
 void TeamtallyForm::eachTableInItsOrder()
@@ -377,10 +387,13 @@ void TeamtallyForm::groupedViewsKeepTheOrderWithinGroups_data()
 {
     QTest::addColumn<int>("item");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("表二") << 1 << QStringList{"[甲组]", "丙校", "乙校", "[乙组]", "丁校", "甲校"};
-    QTest::newRow("表三") << 2 << QStringList{"[甲组]", "丙校", "乙校", "[乙组]", "丁校", "甲校"};
-    QTest::newRow("表四") << 3 << QStringList{"[甲组]", "己校", "甲校", "[乙组]",
-                                              "戊校",   "丁校", "丙校", "乙校"};
+    // The statement's order: by group number, the medal table's descending; not by name.
+    QTest::newRow("表二") << 1
+                          << QStringList{"[高中组]", "丙校", "乙校", "[初中组]", "丁校", "甲校"};
+    QTest::newRow("表三") << 2
+                          << QStringList{"[高中组]", "丙校", "乙校", "[初中组]", "丁校", "甲校"};
+    QTest::newRow("表四") << 3 << QStringList{"[小学组]", "庚校", "[初中组]", "戊校", "丁校",
+                                              "丙校",     "乙校", "[高中组]", "己校", "甲校"};
 }
 
 void TeamtallyForm::groupedViewsKeepTheOrderWithinGroups()
@@ -393,6 +406,9 @@ void TeamtallyForm::groupedViewsKeepTheOrderWithinGroups()
     QCOMPARE(v->groupingColumns().first()->fieldName(), QStringLiteral("FC_tjzffz"));
     QVERIFY(!v->groupingColumns().first()->isVisible());
     QCOMPARE(shownRows(v), rows);
+    // The focused first row sits at the top, under its group's row.
+    QCOMPARE(m_form->ZF_DATA->recNo(), 1);
+    QCOMPARE(v->currentIndex().row(), 1);
 }
 
 void TeamtallyForm::detailFollowsTheFocusedUnit()
@@ -457,6 +473,78 @@ void TeamtallyForm::emptyTableThreeShowsNoDetail()
     QCOMPARE(m_form->ClientDataSet6->recordCount(), 0);
     QCOMPARE(m_form->I_ID, qint64(0));
     QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+namespace {
+
+QStringList detailEvents(kvl::DataSet *ds)
+{
+    QStringList names;
+    const int f = ds->fieldIndex(QStringLiteral("FC_xm_mc"));
+    for (int r = 0; f >= 0 && r < ds->recordCount(); ++r)
+        names << ds->visibleValue(r, f).toString();
+    return names;
+}
+
+// Focus on a display row of a view, as a click on it gives.
+void focusRow(kvl::GridView *view, int row)
+{
+    view->setCurrentIndex(view->model()->index(row, 1));
+}
+
+} // namespace
+
+// Table 3 shows [高中组] 丙校 乙校 [初中组] 丁校 甲校: a group row is no unit, so nothing of the
+// unit focused before stays beside it, and coming back to that unit shows its detail again.
+void TeamtallyForm::groupRowShowsNoDetail()
+{
+    m_form->chooseTable(2);
+    kvl::GridView *v = m_form->TZFB3_View;
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丙校100米", "丙校跳远"}));
+    focusRow(v, 4);
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丁校100米"}));
+    focusRow(v, 3);
+    QVERIFY(v->isGroupRow(3));
+    QCOMPARE(m_form->ClientDataSet6->recordCount(), 0);
+    focusRow(v, 4);
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丁校100米"}));
+    QCOMPARE(m_form->I_ID, qint64(304));
+    focusRow(v, 0);
+    QCOMPARE(m_form->ClientDataSet6->recordCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_form->ClientDataSet6->recordCount(), 0);
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+// A detail that could not be read is told, and the unit counts as not shown: focusing it again
+// reads it.
+void TeamtallyForm::failedDetailIsReadAgainOnRefocus()
+{
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfb4 TO kvl_ttzfb4_away"));
+    auto restore = qScopeGuard(
+        [this] { m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfb4_away TO kvl_ttzfb4")); });
+    m_form->chooseTable(2);
+    QCOMPARE(m_dialogs->texts(), QStringList{"单位项目积分查询失败，请重试。"});
+    QCOMPARE(m_form->I_ID, qint64(0));
+    restore.dismiss();
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfb4_away TO kvl_ttzfb4"));
+    // Away to its group's row and back to the same unit.
+    kvl::GridView *v = m_form->TZFB3_View;
+    focusRow(v, 0);
+    focusRow(v, 1);
+    QCOMPARE(m_form->I_ID, qint64(303));
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丙校100米", "丙校跳远"}));
+    // Another unit fails once, told once; away to a unit and back reads it.
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfb4 TO kvl_ttzfb4_away"));
+    focusRow(v, 4);
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfb4_away TO kvl_ttzfb4"));
+    QCOMPARE(m_dialogs->texts().size(), 2);
+    QCOMPARE(m_form->I_ID, qint64(0));
+    focusRow(v, 5);
+    focusRow(v, 4);
+    QCOMPARE(m_form->I_ID, qint64(304));
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丁校100米"}));
+    QCOMPARE(m_dialogs->texts().size(), 2);
 }
 
 void TeamtallyForm::failedReadsWarn_data()

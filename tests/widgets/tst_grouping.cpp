@@ -67,6 +67,7 @@ class GroupingTest : public QObject
 private Q_SLOTS:
     void groupsInOrder_data();
     void groupsInOrder();
+    void groupsInRowOrder();
     void groupingsAddAndClear();
     void expandAndCollapse();
     void cursorOpensItsGroup();
@@ -129,6 +130,27 @@ void GroupingTest::groupsInOrder()
         if (f.view.isGroupRow(r))
             QCOMPARE(f.view.columnSpan(r, 0), f.view.model()->columnCount());
     }
+}
+
+// Kept in the rows' order, groups come as their first rows do (乙组 leads the sample), and
+// each group's rows keep theirs; switched back, they sort by value again.
+void GroupingTest::groupsInRowOrder()
+{
+    GroupedView f;
+    f.view.addGrouping(f.level);
+    f.view.setGroupsInRowOrder(true);
+    QCOMPARE(f.rows(),
+             (QStringList{QStringLiteral("级别 : 乙组 (3)"), QStringLiteral("张三"),
+                          QStringLiteral("赵六"), QStringLiteral("吴九"),
+                          QStringLiteral("级别 : 甲组 (4)"), QStringLiteral("李四"),
+                          QStringLiteral("王五"), QStringLiteral("孙七"), QStringLiteral("周八")}));
+    f.view.addGrouping(f.unit);
+    QCOMPARE(f.rows().mid(0, 5),
+             (QStringList{QStringLiteral("级别 : 乙组 (3)"), QStringLiteral("  单位 : 二中 (2)"),
+                          QStringLiteral("张三"), QStringLiteral("吴九"),
+                          QStringLiteral("  单位 : 一中 (1)")}));
+    f.view.setGroupsInRowOrder(false);
+    QCOMPARE(f.rows().first(), QStringLiteral("级别 : 甲组 (4)"));
 }
 
 void GroupingTest::groupingsAddAndClear()
