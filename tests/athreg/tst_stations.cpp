@@ -426,13 +426,15 @@ void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydyb WHERE FN_ID = 1 FOR UPDATE"));
     const qint64 victim = connectionId(m_a);
-    std::thread killer([this, victim, &holder] {
+    std::atomic<bool> sawWait{false};
+    std::thread killer([this, victim, &holder, &sawWait] {
         kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000; ++i) {
-            if (db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                        "WHERE trx_state = 'LOCK WAIT' AND "
-                                        "trx_mysql_thread_id = %1")
-                             .arg(victim)) > 0)
+        for (int i = 0; i < 1000 && !sawWait; ++i) {
+            sawWait = db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                              "WHERE trx_state = 'LOCK WAIT' AND "
+                                              "trx_mysql_thread_id = %1")
+                                   .arg(victim)) > 0;
+            if (sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -442,6 +444,7 @@ void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
     });
     use(m_a)->ydy_bc_Button->click();
     killer.join();
+    QVERIFY(sawWait);
     QVERIFY(m_dialogs->texts().isEmpty());
     QVERIFY(!m_a.form->If_bc_ydy);
     QVERIFY(connectionId(m_a) != victim);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -220,13 +221,15 @@ void StaffStations::lostConnectionRunsTheSaveAgain()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_hwryb WHERE FN_ID = 101 FOR UPDATE"));
     const qint64 victim = connectionId(m_a);
-    std::thread killer([this, victim, &holder] {
+    std::atomic<bool> sawWait{false};
+    std::thread killer([this, victim, &holder, &sawWait] {
         kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000; ++i) {
-            if (db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                        "WHERE trx_state = 'LOCK WAIT' AND "
-                                        "trx_mysql_thread_id = %1")
-                             .arg(victim)) > 0)
+        for (int i = 0; i < 1000 && !sawWait; ++i) {
+            sawWait = db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                              "WHERE trx_state = 'LOCK WAIT' AND "
+                                              "trx_mysql_thread_id = %1")
+                                   .arg(victim)) > 0;
+            if (sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -236,6 +239,7 @@ void StaffStations::lostConnectionRunsTheSaveAgain()
     });
     a->hw_bc_cxButton->click();
     killer.join();
+    QVERIFY(sawWait);
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!a->if_data_change);
     QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -76,6 +77,7 @@ private:
     qint64 count(const QString &sql) { return m_db->count(sql); }
     // Kills `victim` once its session waits for a lock, then ends `holder`'s transaction.
     std::thread killWhenWaiting(qint64 victim, kvltest::TestDb &holder);
+    std::atomic<bool> m_sawWait{false}; // the last killWhenWaiting found its victim waiting
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -215,13 +217,16 @@ qint64 TeamStations::deletes(Station &s)
 
 std::thread TeamStations::killWhenWaiting(qint64 victim, kvltest::TestDb &holder)
 {
+    m_sawWait = false;
     return std::thread([this, victim, &holder] {
         kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000; ++i) {
-            if (db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+        for (int i = 0; i < 1000 && !m_sawWait; ++i) {
+            m_sawWait =
+                db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
                                         "WHERE trx_state = 'LOCK WAIT' AND "
                                         "trx_mysql_thread_id = %1")
-                             .arg(victim)) > 0)
+                             .arg(victim)) > 0;
+            if (m_sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -347,11 +352,11 @@ void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored_data()
 void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored()
 {
     QFETCH(bool, inCheck);
-    // A team of the other unit: the check's read locks it, A's new row does not touch it.
-    m_db->exec(teamtest::teamRow(700, teamtest::OtherUnit, 21, 1, 5101, 3001,
-                                 QStringLiteral("二中队"), QStringLiteral("T700")));
+    // A team of the unit in the same event: the check's read locks it, A's rows do not.
+    m_db->exec(teamtest::teamRow(700, Unit, 21, 1, 5102, 3002, QStringLiteral("一中团体队"),
+                                 QStringLiteral("T700")));
     use(m_a)->shown();
-    addTeam(m_a, QStringLiteral("4×400米接力"), QStringLiteral("新接力队"));
+    addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新团体队"));
     remark(m_a, 500, QStringLiteral("改了"));
     kvltest::TestDb holder(m_settings.database);
     holder.exec(QStringLiteral("START TRANSACTION"));
@@ -360,9 +365,10 @@ void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored()
     std::thread killer = killWhenWaiting(connectionId(m_a), holder);
     m_a.form->ttxm_bc_Button->click();
     killer.join();
+    QVERIFY(m_sawWait);
     QCOMPARE(warnings(), QStringList());
     QVERIFY(!m_a.form->If_data_change);
-    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新接力队'")),
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新团体队'")),
              qint64(1));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500 AND "
                                   "FC_BZ = '改了'")),
@@ -381,6 +387,7 @@ void TeamStations::lostConnectionFailsTheJoin()
     std::thread killer = killWhenWaiting(connectionId(m_a), holder);
     use(m_a)->tj_Button->click();
     killer.join();
+    QVERIFY(m_sawWait);
     QCOMPARE(warnings(), QStringList{QStringLiteral("运动员未能加入代表队，请重试。")});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
              qint64(2));
