@@ -430,10 +430,12 @@ void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
     std::thread killer([this, victim, &holder, &sawWait] {
         kvltest::TestDb db(m_settings.database);
         for (int i = 0; i < 1000 && !sawWait; ++i) {
-            sawWait = db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                              "WHERE trx_state = 'LOCK WAIT' AND "
-                                              "trx_mysql_thread_id = %1")
-                                   .arg(victim)) > 0;
+            sawWait =
+                db.count(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                        "COMMAND = 'Query' AND TIME_MS > 300")
+                        .arg(victim)) > 0;
             if (sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

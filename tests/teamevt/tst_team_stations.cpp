@@ -77,7 +77,8 @@ private:
     qint64 count(const QString &sql) { return m_db->count(sql); }
     // Kills `victim` once its session waits for a lock, then ends `holder`'s transaction.
     std::thread killWhenWaiting(qint64 victim, kvltest::TestDb &holder);
-    std::atomic<bool> m_sawWait{false}; // the last killWhenWaiting found its victim waiting
+    // The last killWhenWaiting found its victim in a statement that waits.
+    std::atomic<bool> m_sawWait{false};
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -222,10 +223,11 @@ std::thread TeamStations::killWhenWaiting(qint64 victim, kvltest::TestDb &holder
         kvltest::TestDb db(m_settings.database);
         for (int i = 0; i < 1000 && !m_sawWait; ++i) {
             m_sawWait =
-                db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                        "WHERE trx_state = 'LOCK WAIT' AND "
-                                        "trx_mysql_thread_id = %1")
-                             .arg(victim)) > 0;
+                db.count(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                        "COMMAND = 'Query' AND TIME_MS > 300")
+                        .arg(victim)) > 0;
             if (m_sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
