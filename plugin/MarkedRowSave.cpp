@@ -56,10 +56,10 @@ void clearMarks(kvl::DataSet &list, const QList<int> &recNos)
 } // namespace
 
 bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
-                    int *errorNo, const TransactionCheck &check)
+                    TransactionFailure *failure, const TransactionCheck &check)
 {
-    if (errorNo)
-        *errorNo = 0;
+    if (failure)
+        *failure = TransactionFailure();
     if (list.fieldCount() == 0 || list.recordCount() == 0)
         return true;
     if (list.state() != kvl::DataSet::State::Browse)
@@ -67,14 +67,17 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     SaveScope scope(list, bar);
     const double step = 100.0 / list.recordCount();
     double progress = 0;
-    QStringList statements;
+    SqlStatements statements;
     QList<int> written;
+    QList<int> rowOf; // the list row of each statement
     for (list.first(); !list.eof(); list.next()) {
         if (list.field(Mark).asInteger() == 1) {
-            const QStringList row = rowStatements(list);
+            const SqlStatements row = rowStatements(list);
             if (!row.isEmpty()) {
                 statements << row;
                 written << list.recNo();
+                for (qsizetype i = 0; i < row.size(); ++i)
+                    rowOf << list.recNo();
             }
         }
         progress += step;
@@ -83,8 +86,11 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     }
     if (statements.isEmpty())
         return true;
-    if (!runInTransaction(statements, errorNo, check))
+    if (!runInTransaction(statements, failure, check)) {
+        if (failure && failure->statement >= 0 && failure->statement < rowOf.size())
+            failure->recNo = rowOf.at(failure->statement);
         return false;
+    }
     clearMarks(list, written);
     return true;
 }

@@ -5,12 +5,34 @@
 
 namespace kvl::plugin {
 
-std::int32_t lastServerError()
+namespace {
+
+kvl::ComPtr<kvl::UniDataStatusIF> status()
 {
     if (!G_UniDataIF)
-        return 0;
-    const auto status = G_UniDataIF.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
-    return status ? status->LastErrorNo() : 0;
+        return {};
+    return G_UniDataIF.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+}
+
+} // namespace
+
+std::int32_t lastServerError()
+{
+    const auto s = status();
+    return s ? s->LastErrorNo() : 0;
+}
+
+std::int64_t lastAffectedRows()
+{
+    const auto s = status();
+    return s ? s->LastAffectedRows() : -1;
+}
+
+QString lastServerErrorText()
+{
+    const auto s = status();
+    const char16_t *text = s ? s->LastErrorText() : nullptr;
+    return text ? QString::fromUtf16(text) : QString();
 }
 
 } // namespace kvl::plugin

@@ -14,34 +14,67 @@ bool send(const QString &sql)
     return G_UniDataIF && G_UniDataIF->DoSQL(kvl::u16(sql));
 }
 
-// One run of the whole transaction; the error number of its failure in `errorNo`.
-bool runOnce(const QStringList &statements, const TransactionCheck &check, int &errorNo,
-             bool &failedAtStart, bool &refused)
+// One run of the whole transaction; how it failed in `failure`, `refused` when it must not
+// run again.
+bool runOnce(const SqlStatements &statements, const TransactionCheck &check,
+             TransactionFailure &failure, bool &refused)
 {
+    failure = TransactionFailure();
     SqlTransaction tx;
-    for (const QString &sql : statements)
-        if (!tx.exec(sql))
+    for (int i = 0; tx.ok() && i < statements.size(); ++i) {
+        const SqlStatement &s = statements.at(i);
+        if (!tx.exec(s.sql)) {
+            failure.statement = i;
             break;
+        }
+        // A service that cannot tell the count (-1) refuses nothing.
+        if (!s.gone.isEmpty() && lastAffectedRows() == 0) {
+            failure.statement = i;
+            failure.gone = s.gone;
+            refused = true;
+            return false; // the transaction rolls back as it goes
+        }
+    }
     if (tx.ok() && check) {
         const CheckOutcome outcome = check();
         if (outcome != CheckOutcome::Pass) {
             refused = outcome == CheckOutcome::Refuse;
-            errorNo = refused ? 0 : lastServerError();
-            return false; // the transaction rolls back as it goes
+            if (!refused) {
+                failure.errorNo = lastServerError();
+                failure.errorText = lastServerErrorText();
+            }
+            return false;
         }
     }
     const bool committed = tx.commit();
-    errorNo = tx.errorNo();
-    failedAtStart = tx.failedAtStart();
+    failure.errorNo = tx.errorNo();
+    failure.errorText = tx.errorText();
     return committed;
 }
 
 } // namespace
 
+SqlStatements::SqlStatements(const QStringList &texts)
+{
+    for (const QString &sql : texts)
+        m_list << SqlStatement(sql);
+}
+
+SqlStatements &SqlStatements::operator<<(const SqlStatement &s)
+{
+    m_list << s;
+    return *this;
+}
+
+SqlStatements &SqlStatements::operator<<(const SqlStatements &s)
+{
+    m_list << s.m_list;
+    return *this;
+}
+
 SqlTransaction::SqlTransaction()
 {
     m_ok = run(QStringLiteral("START TRANSACTION"));
-    m_failedAtStart = !m_ok;
 }
 
 SqlTransaction::~SqlTransaction()
@@ -55,6 +88,7 @@ bool SqlTransaction::run(const QString &sql)
     if (send(sql))
         return true;
     m_errorNo = lastServerError();
+    m_errorText = lastServerErrorText();
     return false;
 }
 
@@ -75,21 +109,22 @@ bool SqlTransaction::commit()
     return false;
 }
 
-bool runInTransaction(const QStringList &statements, int *errorNo, const TransactionCheck &check)
+bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure,
+                      const TransactionCheck &check)
 {
-    int error = 0;
+    TransactionFailure last;
     bool committed = false;
     for (int run = 1; run <= TransactionRuns && !committed; ++run) {
-        bool failedAtStart = false, refused = false;
-        committed = runOnce(statements, check, error, failedAtStart, refused);
-        const bool again =
-            !refused && (kvl::mysqlerror::isTransient(error) ||
-                         (failedAtStart && kvl::mysqlerror::isConnectionLost(error)));
+        bool refused = false;
+        committed = runOnce(statements, check, last, refused);
+        // Each run starts over on a session that holds nothing of the one before.
+        const bool again = !refused && (kvl::mysqlerror::isTransient(last.errorNo) ||
+                                        kvl::mysqlerror::isConnectionLost(last.errorNo));
         if (!committed && !again)
             break;
     }
-    if (errorNo)
-        *errorNo = committed ? 0 : error;
+    if (failure)
+        *failure = committed ? TransactionFailure() : last;
     return committed;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 namespace kvl::plugin {
 
@@ -25,34 +27,75 @@ public:
     // The server's error number of the statement that failed (or of the failed commit); 0
     // while nothing failed or when the service cannot tell.
     int errorNo() const { return m_errorNo; }
-    // True when the transaction failed before anything of it reached the server.
-    bool failedAtStart() const { return m_failedAtStart; }
+    // The server's message of that failure; empty when none is known.
+    QString errorText() const { return m_errorText; }
 
 private:
     bool run(const QString &sql);
 
     bool m_ok = false;
     bool m_done = false;
-    bool m_failedAtStart = false;
     int m_errorNo = 0;
+    QString m_errorText;
+};
+
+// A statement of a transaction. One with a `gone` text must change a row (the DELETE of a
+// stored row that the save writes again): when it changes none, another station deleted the
+// row meanwhile, and the whole transaction is refused with that text instead of bringing the
+// row back.
+struct SqlStatement
+{
+    SqlStatement(QString text) : sql(std::move(text)) {} // a plain statement
+    SqlStatement(QString text, QString goneText) : sql(std::move(text)), gone(std::move(goneText))
+    {}
+    QString sql;
+    QString gone;
+};
+
+// The statements of one transaction, in order; plain texts convert.
+class SqlStatements
+{
+public:
+    SqlStatements() = default;
+    SqlStatements(std::initializer_list<SqlStatement> list) : m_list(list) {}
+    SqlStatements(const QStringList &texts);
+    SqlStatements &operator<<(const SqlStatement &s);
+    SqlStatements &operator<<(const SqlStatements &s);
+    bool isEmpty() const { return m_list.isEmpty(); }
+    qsizetype size() const { return m_list.size(); }
+    const SqlStatement &at(qsizetype i) const { return m_list.at(i); }
+    auto begin() const { return m_list.begin(); }
+    auto end() const { return m_list.end(); }
+
+private:
+    QList<SqlStatement> m_list;
+};
+
+// How a transaction that did not commit ended.
+struct TransactionFailure
+{
+    int errorNo = 0;    // the server's error number of the last failed run; 0 when refused
+    QString errorText;  // the server's message of it (it names the column of a value too long)
+    int statement = -1; // index of the statement that failed or changed no row; -1 none
+    QString gone;       // the `gone` text of a statement that changed no row
+    int recNo = 0;      // saveMarkedRows: the list row that statement writes; 0 none
 };
 
 // How often runInTransaction runs a transaction that the server aborts for a deadlock or a
-// lock wait timeout, counting the first run.
+// lock wait timeout, or that lost its connection, counting the first run.
 inline constexpr int TransactionRuns = 3;
 
 // Runs the statements, in order, in one transaction; true when all ran and were committed,
 // otherwise nothing of them stays on the server. Saves build their statements first and hand
-// them over here, so the whole transaction can be run again from the start: a deadlock or a
-// lock wait timeout runs it again (up to TransactionRuns runs), and so does a connection found
-// lost before the transaction began (the service has reconnected). A transaction cut off
-// midway is not run again: it fails, the server has rolled it back. `errorNo`, when given,
-// receives the error number of the last failed run (0 on success).
+// them over here, so the whole transaction can be run again from the start: a deadlock, a lock
+// wait timeout or a connection lost anywhere in it (the service has reconnected, the server
+// rolled back what ran) runs it again, up to TransactionRuns runs. `failure`, when given, says
+// how the last run ended (cleared on success).
 //
 // `check`, when given, runs after the statements inside the same transaction (its locking reads
 // see what other stations committed and wait for what they hold): Pass commits, Refuse rolls
 // back and ends the save (errorNo 0), Failed (a read that failed) is a failure like a
-// statement's, run again when the server aborted it for a deadlock or lock wait timeout.
+// statement's, run again on the same terms.
 enum class CheckOutcome
 {
     Pass,
@@ -60,7 +103,7 @@ enum class CheckOutcome
     Failed
 };
 using TransactionCheck = std::function<CheckOutcome()>;
-bool runInTransaction(const QStringList &statements, int *errorNo = nullptr,
+bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure = nullptr,
                       const TransactionCheck &check = {});
 
 } // namespace kvl::plugin

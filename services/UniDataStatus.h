@@ -22,8 +22,16 @@ public:
     // 3: the server's (or the client library's) error number of the last GetDATA, DoSQL or
     // dictionary/count query that failed; 0 when the last one succeeded. 1213 deadlock,
     // 1205 lock wait timeout, 1062 duplicate key, 2006/2013 connection lost (the service has
-    // then already reconnected where it could; a read was run once more, a statement was not).
+    // then already reconnected where it could; outside a transaction a read was run once more,
+    // a statement was not). A connection lost inside a transaction fails that call and every
+    // later one (2013) until a ROLLBACK or START TRANSACTION: nothing of the transaction
+    // carries on over the new session.
     virtual std::int32_t KVL_STDCALL LastErrorNo() = 0;
+    // 4: the rows that the last DoSQL changed; -1 when it failed.
+    virtual std::int64_t KVL_STDCALL LastAffectedRows() = 0;
+    // 5: the server's message of the last failure (it names the column of a value too long);
+    // the empty text after a success. Valid until the next call on the service.
+    virtual const char16_t *KVL_STDCALL LastErrorText() = 0;
 
 protected:
     ~UniDataStatusIF() = default;

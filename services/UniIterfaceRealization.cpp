@@ -40,6 +40,16 @@ bool select(MySqlConnection &connection, const QString &sql, DataSet &target,
     return true;
 }
 
+// ROLLBACK or a new START TRANSACTION (BEGIN): the statements that may follow a transaction
+// whose session was lost.
+bool endsLostTransaction(const QString &sql)
+{
+    const QString s = sql.trimmed().toUpper();
+    if (s.startsWith(QLatin1String("ROLLBACK")))
+        return !s.contains(QLatin1String(" TO "));
+    return s.startsWith(QLatin1String("START TRANSACTION")) || s == QLatin1String("BEGIN");
+}
+
 } // namespace
 
 bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
@@ -48,8 +58,11 @@ bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
     UniState &st = own ? own->state() : uniState();
     if (!st.connection)
         st.connection = std::make_unique<MySqlConnection>();
-    if (!st.connection->isOpen() && !st.connection->open(params))
-        return false;
+    if (!st.connection->isOpen()) {
+        if (!st.connection->open(params))
+            return false;
+        st.transactionLost = false;
+    }
     if (!st.query)
         st.query = std::make_unique<DataSet>();
     if (uni)
@@ -93,17 +106,47 @@ std::int32_t TUniData::LastErrorNo()
     return st.connection ? st.connection->lastErrorNo() : 0;
 }
 
-template <class Call> bool TUniData::reconnecting(bool again, Call call)
+std::int64_t TUniData::LastAffectedRows()
+{
+    const UniState &st = *m_state;
+    return st.connection ? st.connection->affectedRows() : -1;
+}
+
+const char16_t *TUniData::LastErrorText()
+{
+    const UniState &st = *m_state;
+    m_errorText = st.connection ? st.connection->lastError() : QString();
+    if (m_errorText.isEmpty())
+        return u"";
+    return reinterpret_cast<const char16_t *>(m_errorText.utf16());
+}
+
+template <class Call> bool TUniData::reconnecting(const QString &sql, bool again, Call call)
 {
     MySqlConnection &connection = *m_state->connection;
+    bool &lostInTransaction = m_state->transactionLost;
+    if (lostInTransaction) {
+        // The statements after the loss belong to a transaction the server rolled back:
+        // running them on the new session would store a part of it.
+        if (!endsLostTransaction(sql)) {
+            connection.noteTransactionLost();
+            return false;
+        }
+        lostInTransaction = false;
+    }
+    const bool inTransaction = connection.inTransaction();
     if (call())
         return true;
     const int lost = connection.lastErrorNo();
-    if (!mysqlerror::isConnectionLost(lost) || !connection.reconnect())
+    if (!mysqlerror::isConnectionLost(lost))
+        return false;
+    lostInTransaction = inTransaction;
+    if (!connection.reconnect())
         return false;
     // A statement is not run again: its caller learns from the error number that it failed
-    // because the connection was lost.
-    return again && call();
+    // because the connection was lost. Nor is a read inside a transaction: on the new session
+    // it would not see what the transaction wrote.
+    return again && !inTransaction && call();
 }
 
 void TUniData::SetIFConn(bool Value)
@@ -146,7 +189,8 @@ bool TUniData::OpenUniQuery(const QString &statement)
         return false;
     st.query->setFields({}); // closed: nothing of the previous result stays readable
     SelectOutcome outcome = SelectOutcome::Failed;
-    reconnecting(true, [&] { return select(*st.connection, statement, *st.query, outcome); });
+    reconnecting(statement, true,
+                 [&] { return select(*st.connection, statement, *st.query, outcome); });
     return outcome == SelectOutcome::Rows;
 }
 
@@ -159,7 +203,7 @@ bool TUniData::GetDATA(const char16_t *Cstr, DataSet *CdataSet)
         return false;
     const QString sql = fromText(Cstr);
     SelectOutcome outcome = SelectOutcome::Failed;
-    reconnecting(true, [&] { return select(*st.connection, sql, *CdataSet, outcome); });
+    reconnecting(sql, true, [&] { return select(*st.connection, sql, *CdataSet, outcome); });
     if (outcome != SelectOutcome::Rows)
         return false;
     // The modules write their changes back with statements of their own; no undo record.
@@ -177,7 +221,7 @@ bool TUniData::DoSQL(const char16_t *PSQL)
     const QString sql = fromText(PSQL);
     // A statement is not run again after a reconnect: it may have been part of a transaction
     // that the server rolled back with the old session.
-    return reconnecting(false, [&] { return st.connection->exec(sql); });
+    return reconnecting(sql, false, [&] { return st.connection->exec(sql); });
 }
 
 void TUniData::UniFree()

@@ -17,7 +17,9 @@ struct UniState;
 // shared query and the references ConnUni takes are process-wide, shared by every method.
 // A call that finds the connection lost reconnects with the stored parameters; a read then
 // runs once more, a statement does not (what ran of its transaction is gone with the old
-// session). UniDataStatusIF (through QueryInterface) tells the error number of a failure.
+// session). Inside a transaction nothing runs on the new session until the transaction is
+// ended (ROLLBACK) or begun again: its caller runs the whole transaction again.
+// UniDataStatusIF (through QueryInterface) tells the error number of a failure.
 class TUniData final : public RefCounted<UniDataIF>, public UniDataStatusIF
 {
 public:
@@ -30,6 +32,8 @@ public:
     std::uint32_t KVL_STDCALL AddRef() override { return RefCounted<UniDataIF>::AddRef(); }
     std::uint32_t KVL_STDCALL Release() override { return RefCounted<UniDataIF>::Release(); }
     std::int32_t KVL_STDCALL LastErrorNo() override;
+    std::int64_t KVL_STDCALL LastAffectedRows() override;
+    const char16_t *KVL_STDCALL LastErrorText() override;
 
     void KVL_STDCALL SetIFConn(bool Value) override;
     bool KVL_STDCALL GetIFConn() override;
@@ -79,7 +83,8 @@ private:
     ~TUniData() override;
     // Runs `call` (true when it succeeded); when it failed because the connection was lost,
     // reconnects and, when `again`, runs it once more.
-    template <class Call> bool reconnecting(bool again, Call call);
+    // Inside a transaction it is never run again, and calls until the transaction ends fail.
+    template <class Call> bool reconnecting(const QString &sql, bool again, Call call);
 
     const char16_t *keep(const QString &text); // into the buffer, which is returned
     const char16_t *text() const;              // the buffer as it stands
@@ -90,6 +95,7 @@ private:
 
     bool m_BooIFConn = false;
     QString m_StrTempStr;
+    QString m_errorText; // LastErrorText's buffer
     std::unique_ptr<UniState> m_own;
     UniState *m_state;
 };

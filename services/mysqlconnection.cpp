@@ -102,6 +102,7 @@ void MySqlConnection::takeError()
 void MySqlConnection::noteFailure()
 {
     takeError();
+    m_affectedRows = -1;
 }
 
 void MySqlConnection::noteSuccess()
@@ -110,8 +111,23 @@ void MySqlConnection::noteSuccess()
     m_lastErrorNo = 0;
 }
 
+void MySqlConnection::noteTransactionLost()
+{
+    m_lastError = QStringLiteral("the connection was lost inside a transaction");
+    m_lastErrorNo = CR_SERVER_LOST;
+    m_affectedRows = -1;
+}
+
+bool MySqlConnection::inTransaction() const
+{
+    unsigned int status = 0;
+    return m_mysql && mariadb_get_infov(m_mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+           (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 bool MySqlConnection::exec(const QString &sql)
 {
+    m_affectedRows = -1;
     if (!m_mysql) {
         takeError();
         return false;
@@ -121,6 +137,7 @@ bool MySqlConnection::exec(const QString &sql)
         takeError();
         return false;
     }
+    const my_ulonglong changed = mysql_affected_rows(m_mysql);
     // A statement may still hand back results (a SELECT given to DoSQL, a CALL): read and drop
     // every one, so the connection is ready for the next statement.
     bool ok = true;
@@ -130,11 +147,13 @@ bool MySqlConnection::exec(const QString &sql)
         ok = false;
     ok = drainResults(m_mysql) && ok;
     followQuotingMode(m_mysql);
-    if (!ok)
+    if (!ok) {
         takeError();
-    else
-        noteSuccess();
-    return ok;
+        return false;
+    }
+    noteSuccess();
+    m_affectedRows = changed == static_cast<my_ulonglong>(-1) ? -1 : static_cast<qint64>(changed);
+    return true;
 }
 
 QStringList MySqlConnection::tables()

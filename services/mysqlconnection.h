@@ -43,6 +43,11 @@ public:
 
     // Runs one statement and drops whatever result it gives; true when the server executed it.
     bool exec(const QString &sql);
+    // The rows the last successful exec() changed (matched rows are not counted); -1 after a
+    // failure.
+    qint64 affectedRows() const { return m_affectedRows; }
+    // The session has an open transaction, as the server's last answer said.
+    bool inTransaction() const;
     // Table names of the connected database, as the server lists them; empty on failure.
     QStringList tables();
 
@@ -53,6 +58,8 @@ public:
     // Takes the error of a call made on handle() by someone else (a SELECT), or clears it.
     void noteFailure();
     void noteSuccess();
+    // Fails a call that is not sent: the transaction it belongs to went with a lost session.
+    void noteTransactionLost();
 
 private:
     void takeError();
@@ -60,6 +67,7 @@ private:
     st_mysql *m_mysql = nullptr;
     QString m_lastError;
     int m_lastErrorNo = 0;
+    qint64 m_affectedRows = -1;
     std::optional<MySqlParams> m_params;
 };
 

@@ -19,6 +19,8 @@ struct UniState
     std::unique_ptr<MySqlConnection> connection;
     std::unique_ptr<DataSet> query;
     MySqlParams params;
+    // The connection was lost inside a transaction: calls fail until it is ended or begun anew.
+    bool transactionLost = false;
 
     ComIF *com = nullptr;     // the common services: sign-on state, SQL texts, messages
     ADODataIF *ado = nullptr; // the configuration store with the connection parameters

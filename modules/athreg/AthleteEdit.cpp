@@ -4,6 +4,7 @@
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
+#include "SaveRefusal.h"
 #include "SqlTransaction.h"
 #include "UniDataStatus.h"
 #include "athreg_Form.h"
@@ -106,6 +107,16 @@ bool Tathreg_FM::CheckAthleteNo(const QString &number, qint64 id)
 
 bool Tathreg_FM::findFreeNumber(QString &number)
 {
+    QStringList numbers;
+    if (!findFreeNumbers(1, numbers))
+        return false;
+    number = numbers.first();
+    return true;
+}
+
+bool Tathreg_FM::findFreeNumbers(int count, QStringList &numbers)
+{
+    numbers.clear();
     if (I_BHB > I_BHE) {
         warn(QStringLiteral("运动员数已超出编号范围。"));
         return false;
@@ -131,12 +142,12 @@ bool Tathreg_FM::findFreeNumber(QString &number)
     };
     collect(Temp_DataSet);
     collect(ChDataSet1); // the form's own athletes, saved or not
-    for (qint64 n = I_BHB; n <= I_BHE; ++n) {
-        if (!taken.contains(n)) {
-            number = athreg::PadAthleteNo(QString::number(n), width);
-            return true;
-        }
-    }
+    for (qint64 n = I_BHB; n <= I_BHE && numbers.size() < count; ++n)
+        if (!taken.contains(n))
+            numbers << athreg::PadAthleteNo(QString::number(n), width);
+    if (numbers.size() == count)
+        return true;
+    numbers.clear();
     warn(QStringLiteral("运动员数已超出编号范围。"));
     return false;
 }
@@ -154,6 +165,8 @@ void Tathreg_FM::ydy_tj_ButtonClick()
     // The athlete lives in the form until a save stores him: another station listing now
     // sees no half-made row, and a station that dies leaves none behind.
     m_newAthletes.add(id);
+    if (I_sfbsh == 1)
+        m_proposedNumbers.insert(id, number);
     m_busy = true;
     AppendAthleteRow(ClientDataSet1, number, id);
     AppendAthleteRow(ChDataSet1, number, id);
@@ -194,6 +207,7 @@ void Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged()
     If_bc_ydy = true;
     const QString number = S_SQL;
     const qint64 id = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
+    m_proposedNumbers.remove(id); // typed: never changed without asking
     G_UniDataIF->DoSQL(u16(athreg::GetAthleteSql(5, number, QString::number(id))));
     const int here = ClientDataSet1->recNo();
     if (ChDataSet1->locate(QStringLiteral("FN_ID"), id)) {
@@ -348,14 +362,16 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
     if (list->state() != kvl::DataSet::State::Browse)
         list->post();
     m_saveFailure.clear();
+    m_failureShown = false;
     const bool saved = kind == 1 ? SaveAthleteRows() : SaveEntryRows();
     if (!saved) {
         // The rows stay marked: the next save offers them again.
         flag = true;
-        warn(!m_saveFailure.isEmpty()
-                 ? m_saveFailure
-                 : QStringLiteral("“") + title +
-                       QStringLiteral("”表保存失败，数据库中的记录未改变，请重试。"));
+        if (!m_failureShown)
+            warn(!m_saveFailure.isEmpty()
+                     ? m_saveFailure
+                     : QStringLiteral("“") + title +
+                           QStringLiteral("”表保存失败，数据库中的记录未改变，请重试。"));
     }
     return saved;
 }
@@ -369,13 +385,13 @@ bool Tathreg_FM::SaveAthleteRows()
     // Only rows marked here are written: a row merely listed may be another station's
     // athlete in the making, whatever it holds.
     QList<qint64> dropped, inserted;
-    const auto save = [&](int &error) {
+    const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         dropped.clear();
         inserted.clear();
         return kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
-                QStringList sql;
+                kvl::plugin::SqlStatements sql;
                 const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
                 const bool stored = !m_newAthletes.contains(id);
                 if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
@@ -387,18 +403,22 @@ bool Tathreg_FM::SaveAthleteRows()
                     dropped << id;
                     return sql;
                 }
+                // A stored athlete that another station deleted meanwhile is not brought back.
                 if (stored)
-                    sql << deleteById(QStringLiteral("kvl_ydyb"), id);
+                    sql << kvl::plugin::SqlStatement(deleteById(QStringLiteral("kvl_ydyb"), id),
+                                                     goneAthleteText(row));
                 sql << athreg::GetInsertSql(&row, 1, {}, {});
                 inserted << id;
                 return sql;
             },
-            &error);
+            &failure);
     };
-    const bool saved = saveMindingNumbers(save, [this] { return takenNumberMessage(); });
+    const bool saved = saveMindingNumbers(save, nullptr, 1);
     if (saved) {
-        for (qint64 id : inserted)
+        for (qint64 id : inserted) {
             m_newAthletes.remove(id);
+            m_proposedNumbers.remove(id);
+        }
         const int here = ds->recNo();
         ds->disableControls();
         for (qint64 id : dropped) {
@@ -421,48 +441,180 @@ bool Tathreg_FM::SaveAthleteRows()
     return saved;
 }
 
-bool Tathreg_FM::saveMindingNumbers(const std::function<bool(int &)> &save,
-                                    const std::function<QString()> &takenNumber)
+QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
 {
-    for (int run = 0; run < 2; ++run) {
-        int error = 0;
-        if (save(error))
+    QString who = QStringLiteral("运动员“") +
+                  row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed() + QStringLiteral("”");
+    const QString number = row.field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
+    if (!number.isEmpty())
+        who += QStringLiteral("（") + number + QStringLiteral("）");
+    return who + QStringLiteral("已被另一工作站删除，保存未完成，数据库中的记录未改变。"
+                                "请按“确定”重新读取运动员列表。");
+}
+
+QString Tathreg_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure, int kind)
+{
+    if (!failure.gone.isEmpty())
+        return failure.gone;
+    kvl::DataSet *list = kind == 1 ? ClientDataSet1 : ClientDataSet2;
+    const QString nameField =
+        kind == 1 ? QStringLiteral("FC_YDY_XM") : QStringLiteral("FC_CSXM_NAME");
+    QString name;
+    if (failure.recNo > 0 && failure.recNo <= list->recordCount() && list->hasField(nameField)) {
+        const bool wasBusy = std::exchange(m_busy, true);
+        const int here = list->recNo();
+        list->setRecNo(failure.recNo);
+        name = list->field(nameField).asString();
+        list->setRecNo(here);
+        m_busy = wasBusy;
+    }
+    return kvl::plugin::refusedValueText(
+        failure, kind == 1 ? QStringLiteral("运动员") : QStringLiteral("参赛项目"), name,
+        [this, kind](const QString &column) { return fieldCaption(column, kind); });
+}
+
+QString Tathreg_FM::fieldCaption(const QString &field, int kind) const
+{
+    const QString grid = kvl::plugin::captionOfField(kind == 1 ? ydy_qk_View : ydy_xm_View, field);
+    if (!grid.isEmpty() || kind != 1)
+        return grid;
+    // The detail panel's fields, by the labels beside them.
+    static const QList<std::pair<const char *, const char *>> panel = {
+        {"FC_YDY_ZCM", "注册号"}, {"FC_YDY_WWXM", "外文姓名"}, {"FC_YDY_ZJH", "证件号"},
+        {"FN_YDY_TZ", "体重"},    {"FN_YDY_SG", "身高"},       {"FN_YDY_GL", "骨龄"},
+        {"FC_YDY_XYDW", "学校"},  {"FC_YDY_BZ", "备注"}};
+    for (const auto &[column, caption] : panel)
+        if (field.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(caption);
+    return {};
+}
+
+bool Tathreg_FM::saveMindingNumbers(
+    const std::function<bool(kvl::plugin::TransactionFailure &)> &save, const QSet<qint64> *only,
+    int kind)
+{
+    for (int run = 0; run < 3; ++run) {
+        kvl::plugin::TransactionFailure failure;
+        if (save(failure))
             return true;
-        if (error != kvl::mysqlerror::DuplicateKey)
+        m_saveFailure = saveFailureText(failure, kind);
+        if (failure.errorNo != kvl::mysqlerror::DuplicateKey)
             return false;
-        m_saveFailure = takenNumber();
-        if (!m_saveFailure.isEmpty())
+        const QList<NumberClash> clashes = takenNumbers(only);
+        if (m_numberLookupFailed)
+            return false;
+        // None found: the number another station held has gone again; save once more.
+        if (!clashes.isEmpty() && !offerFreeNumbers(clashes))
             return false;
     }
     return false;
 }
 
-QString Tathreg_FM::takenNumberMessage(qint64 onlyId)
+QList<Tathreg_FM::NumberClash> Tathreg_FM::takenNumbers(const QSet<qint64> *only)
 {
+    QList<NumberClash> clashes;
     kvl::DataSet *ds = ClientDataSet1;
+    m_numberLookupFailed = false;
     if (ds->fieldCount() == 0)
-        return {};
+        return clashes;
     const bool wasBusy = std::exchange(m_busy, true);
     const int here = ds->recNo();
     ds->disableControls();
-    QString message;
-    for (ds->first(); !ds->eof() && message.isEmpty(); ds->next()) {
+    for (ds->first(); !ds->eof() && !m_numberLookupFailed; ds->next()) {
         const qint64 id = ds->field(QStringLiteral("FN_ID")).asInt64();
         const QString number = ds->field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
-        if ((onlyId != 0 && id != onlyId) || number.isEmpty() ||
+        if ((only && !only->contains(id)) || number.isEmpty() ||
             ds->field(QStringLiteral("gridmark")).asInteger() != 1)
             continue;
         const int rec = ds->recNo();
+        const QString name = ds->field(QStringLiteral("FC_YDY_XM")).asString().trimmed();
         if (!CheckAthleteNo(number, id) && !m_numberLookupFailed &&
-            S_SQL.startsWith(QStringLiteral("比赛号（")))
-            message = S_SQL;
+            S_SQL.startsWith(QStringLiteral("比赛号（"))) {
+            const bool proposed =
+                m_newAthletes.contains(id) && m_proposedNumbers.value(id) == number;
+            clashes << NumberClash{id, number, name, proposed};
+        }
         ds->setRecNo(rec);
     }
+    if (m_numberLookupFailed)
+        m_saveFailure = S_SQL;
     if (ds->recordCount() > 0)
         ds->setRecNo(qBound(1, here, ds->recordCount()));
     ds->enableControls();
     m_busy = wasBusy;
-    return message;
+    return clashes;
+}
+
+bool Tathreg_FM::offerFreeNumbers(const QList<NumberClash> &clashes)
+{
+    QStringList lines;
+    bool allProposed = true;
+    for (const NumberClash &c : clashes) {
+        lines << QStringLiteral("比赛号（") + c.number + QStringLiteral("）已存在!");
+        allProposed = allProposed && c.proposed;
+    }
+    m_saveFailure = lines.join(QLatin1Char('\n'));
+    // A number the operator typed is his to change.
+    QStringList numbers;
+    if (!allProposed || !findFreeNumbers(int(clashes.size()), numbers))
+        return false;
+    QStringList offers;
+    for (qsizetype i = 0; i < clashes.size(); ++i)
+        offers << (clashes.at(i).name.isEmpty() ? QString()
+                                                : clashes.at(i).name + QStringLiteral("：")) +
+                      clashes.at(i).number + QStringLiteral(" → ") + numbers.at(i);
+    const QString text = m_saveFailure +
+                         QStringLiteral("\n这些比赛号是系统给出的，已被另一工作站使用。"
+                                        "改用下一个空号并保存吗？\n") +
+                         offers.join(QLatin1Char('\n'));
+    const auto answer =
+        kvl::Dialogs::instance().ask(QStringLiteral("提示"), text, kvl::Dialogs::Icon::Question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        m_failureShown = true; // the box said it all; the form stays as it is
+        return false;
+    }
+    for (qsizetype i = 0; i < clashes.size(); ++i)
+        renumber(clashes.at(i).id, numbers.at(i));
+    return true;
+}
+
+void Tathreg_FM::renumber(qint64 id, const QString &number)
+{
+    const bool wasBusy = std::exchange(m_busy, true);
+    m_proposedNumbers.insert(id, number);
+    for (kvl::DataSet *ds : {ClientDataSet1, ChDataSet1}) {
+        if (ds->fieldCount() == 0)
+            continue;
+        const int here = ds->recNo();
+        ds->disableControls();
+        if (ds->locate(QStringLiteral("FN_ID"), id)) {
+            ds->edit();
+            ds->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+            ds->post();
+        }
+        if (here > 0 && here <= ds->recordCount())
+            ds->setRecNo(here);
+        ds->enableControls();
+    }
+    // His registrations in the list carry his number too.
+    kvl::DataSet *entries = ClientDataSet2;
+    if (entries->fieldCount() > 0 && entries->hasField(QStringLiteral("FN_YDY_ID2")) &&
+        entries->hasField(QStringLiteral("FC_YDY_ID"))) {
+        const int here = entries->recNo();
+        entries->disableControls();
+        for (entries->first(); !entries->eof(); entries->next()) {
+            if (entries->field(QStringLiteral("FN_YDY_ID2")).asInt64() != id)
+                continue;
+            entries->edit();
+            entries->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+            entries->post();
+        }
+        if (here > 0 && here <= entries->recordCount())
+            entries->setRecNo(here);
+        entries->enableControls();
+    }
+    m_busy = wasBusy;
 }
 
 QString Tathreg_FM::athleteInsert(qint64 id)

@@ -395,13 +395,13 @@ bool Tathreg_FM::SaveEntryRows()
         ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
     QList<qint64> inserted;
     QSet<qint64> athletesStored; // added here, stored with their first registrations
-    const auto save = [&](int &error) {
+    const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         inserted.clear();
         athletesStored.clear();
         return kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
-                QStringList sql;
+                kvl::plugin::SqlStatements sql;
                 const QString name = row.field(Name).asString().trimmed();
                 if (name.isEmpty())
                     return sql;
@@ -441,22 +441,17 @@ bool Tathreg_FM::SaveEntryRows()
                 }
                 return sql;
             },
-            &error);
+            &failure);
     };
-    const auto takenNumber = [&] {
-        QString message;
-        for (qint64 id : athletesStored)
-            if (message.isEmpty())
-                message = takenNumberMessage(id);
-        return message;
-    };
-    const bool saved = saveMindingNumbers(save, takenNumber);
+    const bool saved = saveMindingNumbers(save, &athletesStored, 2);
     if (saved) {
         If_bc_xm = false;
         for (qint64 id : inserted)
             m_newEntries.remove(id);
-        for (qint64 id : athletesStored)
+        for (qint64 id : athletesStored) {
             m_newAthletes.remove(id);
+            m_proposedNumbers.remove(id);
+        }
     }
     return saved;
 }

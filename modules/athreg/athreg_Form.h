@@ -3,8 +3,11 @@
 #include "FormTypes.h"
 #include "NewRowIds.h"
 #include "PluginForm.h"
+#include "SqlTransaction.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -121,17 +124,39 @@ private:
     // The first number of the unit's range that no athlete holds; false (and told) when there
     // is none or the lookup failed.
     bool findFreeNumber(QString &number);
+    // The first `count` numbers of the range that no athlete holds, in order; false (and told)
+    // when there are not so many or the lookup failed.
+    bool findFreeNumbers(int count, QStringList &numbers);
     // The INSERT of athlete `id` from the list, the list's row left where it was; empty when
     // the list lacks him.
     QString athleteInsert(qint64 id);
-    // After a save refused for a duplicate key: the number check's refusal of the first marked
-    // athlete whose number is taken, or empty when none is found.
-    QString takenNumberMessage(qint64 onlyId = 0);
-    // Runs `save` (which gives the server's error number); refused for a duplicate key, it
-    // leaves `takenNumber`'s refusal in m_saveFailure, or, when the number another station
-    // held has gone again meanwhile (renumbered, deleted), runs the save once more.
-    bool saveMindingNumbers(const std::function<bool(int &)> &save,
-                            const std::function<QString()> &takenNumber);
+    // A marked athlete whose number the server holds for another; `proposed` when the form
+    // gave the number and the operator did not type it.
+    struct NumberClash
+    {
+        qint64 id;
+        QString number;
+        QString name;
+        bool proposed;
+    };
+    // After a save refused for a duplicate key: every marked athlete (of `only`, when given)
+    // whose number is taken.
+    QList<NumberClash> takenNumbers(const QSet<qint64> *only);
+    // Names every clash; when the form proposed all those numbers, offers the next free ones
+    // in the same box and renumbers on "是" (true: save again).
+    bool offerFreeNumbers(const QList<NumberClash> &clashes);
+    void renumber(qint64 id, const QString &number);
+    // Runs `save`; refused for a duplicate key, it names the taken numbers (and offers free
+    // ones) in m_saveFailure, or, when the number another station held has gone again
+    // meanwhile (renumbered, deleted), runs the save once more.
+    // `kind` 1 the athlete list, 2 the registrations.
+    bool saveMindingNumbers(const std::function<bool(kvl::plugin::TransactionFailure &)> &save,
+                            const QSet<qint64> *only, int kind);
+    // What a failed save of list `kind` tells: the athlete another station deleted, or the row
+    // and field of a value the server refused; empty for the general text.
+    QString saveFailureText(const kvl::plugin::TransactionFailure &failure, int kind);
+    QString goneAthleteText(kvl::DataSet &row) const;
+    QString fieldCaption(const QString &field, int kind) const;
     void AppendEntryRow(kvl::DataSet *ds, qint64 id);
     bool SaveEntryRows();
     void storeAcceptedEvent();
@@ -176,5 +201,8 @@ private:
     bool m_busy = false; // a save or load runs: focus changes of the grid are not user moves
     // Added here and not stored yet: their save only inserts.
     kvl::plugin::NewRowIds m_newAthletes, m_newEntries;
-    QString m_saveFailure; // what a failed save tells instead of the general text
+    QString m_saveFailure;       // what a failed save tells instead of the general text
+    bool m_failureShown = false; // a failed save's box was shown already
+    // The numbers the form gave its new athletes (id to number), until typed over or saved.
+    QHash<qint64, QString> m_proposedNumbers;
 };

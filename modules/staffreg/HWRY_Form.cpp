@@ -135,6 +135,7 @@ void THWRY_FM::FormCreate()
 void THWRY_FM::FormShow()
 {
     S_SQL = staffreg::GetStaffSql(1, QString::number(I_DWID));
+    m_newStaff.clear();
     kvl::plugin::readDataSetOrWarn(S_SQL, *CS_tDataSet, QStringLiteral("会务人员"));
     G_UniDataIF->AddGrigComb(u"会务人员", hwry_ZM_Column, -1);
     if_data_change = false;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "FormTypes.h"
+#include "NewRowIds.h"
 #include "PluginForm.h"
 #include "ReportLibrary.h"
+#include "SqlTransaction.h"
 
 #include <QString>
 
@@ -62,7 +64,13 @@ private:
     kvl::GridColumn *addColumn(const char *name, const QString &caption, const char *field,
                                int width);
     void warn(const QString &text) const;
+    // What a failed save tells: the row another station deleted, or the row and field of a
+    // value the server refused; empty for the general text.
+    QString saveFailureText(const kvl::plugin::TransactionFailure &failure);
 
     // DLL/Report, bound for the form's life.
     kvl::plugin::ReportLibrary m_report;
+    // Added here and not stored yet: their save only inserts.
+    kvl::plugin::NewRowIds m_newStaff;
+    QString m_saveFailure; // what a failed save tells instead of the general text
 };

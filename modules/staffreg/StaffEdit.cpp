@@ -3,6 +3,7 @@
 #include "F_Common.h"
 #include "HWRY_Form.h"
 #include "MarkedRowSave.h"
+#include "SaveRefusal.h"
 #include "StaffSql.h"
 #include "converterror.h"
 #include "dataset.h"
@@ -44,6 +45,7 @@ void THWRY_FM::hw_tj_cxButtonClick()
     if (CS_tDataSet->state() != kvl::DataSet::State::Browse)
         CS_tDataSet->post();
     // Neither marked nor flagged: the row is written only once one of its cells is edited.
+    m_newStaff.add(id);
     CS_tDataSet->append();
     CS_tDataSet->field(QStringLiteral("FN_DW_ID")).setValue(I_DWID);
     CS_tDataSet->field(QStringLiteral("FN_ID")).setValue(id);
@@ -76,6 +78,7 @@ void THWRY_FM::hw_sc_cxButtonClick()
         warn(QStringLiteral("删除失败，会务人员记录未删除。"));
         return;
     }
+    m_newStaff.remove(id);
     CS_tDataSet->deleteRecord();
 }
 
@@ -101,6 +104,7 @@ bool THWRY_FM::SaveIfChanged(bool ask)
         CS_tDataSet->post();
     QString problem;
     bool saved = false;
+    m_saveFailure.clear();
     try {
         saved = SaveStaffRows();
     } catch (const kvl::ConvertError &error) {
@@ -108,19 +112,59 @@ bool THWRY_FM::SaveIfChanged(bool ask)
     }
     if (!saved) {
         // The rows stay marked and the flag set: the next save offers them again.
-        warn(problem + FailedSave);
+        warn(m_saveFailure.isEmpty() ? problem + FailedSave : m_saveFailure);
         return false;
     }
     if_data_change = false;
     return true;
 }
 
+QString THWRY_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure)
+{
+    if (!failure.gone.isEmpty())
+        return failure.gone;
+    QString name;
+    if (failure.recNo > 0 && failure.recNo <= CS_tDataSet->recordCount()) {
+        const int here = CS_tDataSet->recNo();
+        CS_tDataSet->setRecNo(failure.recNo);
+        name = CS_tDataSet->field(QStringLiteral("FC_XM")).asString();
+        CS_tDataSet->setRecNo(here);
+    }
+    return kvl::plugin::refusedValueText(
+        failure, QStringLiteral("会务人员"), name, [this](const QString &column) {
+            return kvl::plugin::captionOfField(hwry_TableView, column);
+        });
+}
+
 bool THWRY_FM::SaveStaffRows()
 {
-    // Every marked row's delete and insert run in one transaction for the whole save.
-    return kvl::plugin::saveMarkedRows(*CS_tDataSet, PBar, [this](kvl::DataSet &ds) {
-        const QString del = deleteById(ds.field(QStringLiteral("FN_ID")).asInt64());
-        S_SQL = staffreg::GetStaffInsertSql(ds, 1);
-        return QStringList{del, S_SQL};
-    });
+    // Every marked row's statements run in one transaction for the whole save: a new row is
+    // only inserted, a stored one deleted and inserted, unless another station deleted it.
+    QList<qint64> written;
+    kvl::plugin::TransactionFailure failure;
+    const bool saved = kvl::plugin::saveMarkedRows(
+        *CS_tDataSet, PBar,
+        [this, &written](kvl::DataSet &ds) {
+            const qint64 id = ds.field(QStringLiteral("FN_ID")).asInt64();
+            kvl::plugin::SqlStatements sql;
+            if (!m_newStaff.contains(id))
+                sql << kvl::plugin::SqlStatement(
+                    deleteById(id),
+                    QStringLiteral("会务人员“") +
+                        ds.field(QStringLiteral("FC_XM")).asString().trimmed() +
+                        QStringLiteral("”已被另一工作站删除，保存未完成，"
+                                       "数据库中的记录未改变。请重新打开会务人员。"));
+            S_SQL = staffreg::GetStaffInsertSql(ds, 1);
+            sql << S_SQL;
+            written << id;
+            return sql;
+        },
+        &failure);
+    if (!saved) {
+        m_saveFailure = saveFailureText(failure);
+        return false;
+    }
+    for (qint64 id : written)
+        m_newStaff.remove(id);
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "DataRead.h"
 #include "F_Common.h"
+#include "ServerError.h"
 #include "SqlTransaction.h"
 #include "TeamSql.h"
 #include "dataset.h"
@@ -111,6 +112,8 @@ Tteamevt_FM::JoinOutcome Tteamevt_FM::AssignAthlete()
     if (!kvl::plugin::readDataSet(teamevt::LockRegistrationSql(SQLStrs.at(2), SQLStrs.at(3)),
                                   check))
         return JoinOutcome::Failed;
+    if (check.recordCount() == 0)
+        return JoinOutcome::RegistrationGone;
     for (check.first(); !check.eof(); check.next()) {
         const qint64 in = check.field(QStringLiteral("FN_TTID")).asInt64();
         if (in != 0 && QString::number(in) != team)
@@ -121,11 +124,16 @@ Tteamevt_FM::JoinOutcome Tteamevt_FM::AssignAthlete()
     return JoinOutcome::Joined;
 }
 
-bool Tteamevt_FM::ReleaseAthlete()
+Tteamevt_FM::ReleaseOutcome Tteamevt_FM::ReleaseAthlete()
 {
     FillSqlParams(3);
-    S_Sql = teamevt::GetTeamListSql(2, SQLStrs);
-    return G_UniDataIF->DoSQL(u16(S_Sql));
+    S_Sql = teamevt::ReleaseMemberSql(TTXM_DS->field(QStringLiteral("FN_ID")).asString(),
+                                      SQLStrs.at(2), SQLStrs.at(3));
+    if (!G_UniDataIF->DoSQL(u16(S_Sql)))
+        return ReleaseOutcome::Failed;
+    // Nothing changed: another station moved or released the athlete since the list was read.
+    return kvl::plugin::lastAffectedRows() == 0 ? ReleaseOutcome::NotMember
+                                                : ReleaseOutcome::Released;
 }
 
 bool Tteamevt_FM::membersMayChange()
@@ -173,6 +181,8 @@ QString Tteamevt_FM::joinRefusal(JoinOutcome outcome) const
         return QStringLiteral("该运动员已在此项目的另一个代表队中。");
     case JoinOutcome::TeamGone:
         return QStringLiteral("此代表队已不在数据库中，请重新打开团体项目。");
+    case JoinOutcome::RegistrationGone:
+        return QStringLiteral("该运动员的此项报名已不在数据库中，未加入代表队。");
     default:
         return QStringLiteral("运动员未能加入代表队，请重试。");
     }
@@ -182,9 +192,18 @@ void Tteamevt_FM::sc_ButtonClick()
 {
     if (!membersMayChange() || !hasRows(ClientDataSet5))
         return;
-    if (!ReleaseAthlete())
-        warn(QStringLiteral("运动员未能退出代表队，请重试。"));
+    const ReleaseOutcome outcome = ReleaseAthlete();
+    // The lists are read again either way: they show what the server holds.
     RefreshAthleteLists();
+    if (outcome != ReleaseOutcome::Released)
+        warn(releaseRefusal(outcome));
+}
+
+QString Tteamevt_FM::releaseRefusal(ReleaseOutcome outcome) const
+{
+    return outcome == ReleaseOutcome::NotMember
+               ? QStringLiteral("该运动员已不在此代表队中（另一工作站已调整），列表已重新读取。")
+               : QStringLiteral("运动员未能退出代表队，请重试。");
 }
 
 void Tteamevt_FM::qbtj_ButtonClick()
@@ -215,8 +234,12 @@ void Tteamevt_FM::MoveAllAthletes(kvl::DataSet *list, bool add)
             break;
         list->setRecNo(i + 1);
         if (!add) {
-            if (!ReleaseAthlete())
+            const ReleaseOutcome outcome = ReleaseAthlete();
+            if (outcome == ReleaseOutcome::Failed)
                 refusal = QStringLiteral("有运动员未能退出代表队，请重试。");
+            else if (outcome == ReleaseOutcome::NotMember && refusal.isEmpty())
+                refusal = QStringLiteral(
+                    "有运动员已不在此代表队中（另一工作站已调整），列表已重新读取。");
             continue;
         }
         const JoinOutcome outcome = AssignAthlete();
@@ -232,7 +255,7 @@ void Tteamevt_FM::MoveAllAthletes(kvl::DataSet *list, bool add)
             break;
     }
     list->enableControls();
+    RefreshAthleteLists();
     if (!refusal.isEmpty())
         warn(refusal);
-    RefreshAthleteLists();
 }

@@ -4,6 +4,7 @@
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
+#include "SaveRefusal.h"
 #include "SqlTransaction.h"
 #include "TeamSql.h"
 #include "choicecombobox.h"
@@ -292,6 +293,30 @@ kvl::plugin::CheckOutcome Tteamevt_FM::checkAddedTeams(const QList<AddedTeam> &a
     return CheckOutcome::Pass;
 }
 
+QString Tteamevt_FM::goneTeamText(kvl::DataSet &row) const
+{
+    return QStringLiteral("代表队“") + row.field(QStringLiteral("FC_DBD_MC")).asString().trimmed() +
+           QStringLiteral("”（") + row.field(QStringLiteral("FC_TTBH")).asString().trimmed() +
+           QStringLiteral("）已被另一工作站删除，保存未完成，数据库中的记录未改变。"
+                          "请重新打开团体项目。");
+}
+
+QString Tteamevt_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure)
+{
+    if (!failure.gone.isEmpty())
+        return failure.gone;
+    QString name;
+    if (failure.recNo > 0 && failure.recNo <= TTXM_DS->recordCount()) {
+        const int here = TTXM_DS->recNo();
+        TTXM_DS->setRecNo(failure.recNo);
+        name = TTXM_DS->field(QStringLiteral("FC_DBD_MC")).asString();
+        TTXM_DS->setRecNo(here);
+    }
+    return kvl::plugin::refusedValueText(
+        failure, QStringLiteral("团体项目报名表"), name,
+        [this](const QString &column) { return kvl::plugin::captionOfField(ttxm_View, column); });
+}
+
 bool Tteamevt_FM::SaveTeamRows()
 {
     m_busy = true;
@@ -301,20 +326,28 @@ bool Tteamevt_FM::SaveTeamRows()
     // have saved teams of the same event since this list was read.
     QList<AddedTeam> added;
     const auto rowStatements = [this, &added](kvl::DataSet &row) {
-        QStringList sql;
+        kvl::plugin::SqlStatements sql;
         const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
         // Only this unit's own rows are written, and never one without an id.
         if (id == 0 || row.field(QStringLiteral("FN_DW_ID")).asInt64() != I_DWID)
             return sql;
-        sql << fromServiceText(
-            G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id))));
-        sql << teamevt::GetTeamInsertSql(&row, 1);
+        // A new team is only inserted (deleting a key that is not there takes a gap lock, where
+        // two stations deadlock); a stored one that another station deleted is not brought back.
         if (m_unsaved.contains(id))
             added << addedTeam(row, m_unsaved.value(id));
+        else
+            sql << kvl::plugin::SqlStatement(
+                fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")),
+                                                   u16(QString::number(id)))),
+                goneTeamText(row));
+        sql << teamevt::GetTeamInsertSql(&row, 1);
         return sql;
     };
     const auto check = [this, &added] { return checkAddedTeams(added); };
-    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, nullptr, check);
+    kvl::plugin::TransactionFailure failure;
+    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, &failure, check);
+    if (!saved && m_saveRefusal.isEmpty())
+        m_saveRefusal = saveFailureText(failure);
     if (saved && TTXM_DS->fieldCount() > 0) {
         const int mark = TTXM_DS->fieldIndex(Mark);
         const int idColumn = TTXM_DS->fieldIndex(QStringLiteral("FN_ID"));

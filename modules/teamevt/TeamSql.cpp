@@ -182,6 +182,12 @@ QString GetTeamInsertSql(kvl::DataSet *rows, int kind)
     return teamInsert(rows);
 }
 
+QString ReleaseMemberSql(const QString &team, const QString &athleteId, const QString &eventCode)
+{
+    return GetTeamListSql(2, {QStringLiteral("0"), QString(), athleteId, eventCode}) +
+           QStringLiteral(" AND FN_TTID = ") + teamId(team);
+}
+
 QString LockTeamSql(const QString &team)
 {
     return QStringLiteral("SELECT FN_ID FROM kvl_ttxmb WHERE FN_KVL_ID = ") + meet() +

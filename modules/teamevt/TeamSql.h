@@ -24,6 +24,10 @@ QString GetTeamListSql(int kind, const QStringList &params);
 // Kind 1: the INSERT of the dataset's current team row; any other kind gives the empty text.
 QString GetTeamInsertSql(kvl::DataSet *rows, int kind);
 
+// The release of one athlete's registration for the event from the team `teamId`, and from no
+// other: a registration that another station moved meanwhile is left alone.
+QString ReleaseMemberSql(const QString &teamId, const QString &athleteId, const QString &eventCode);
+
 // Locking reads of a join, run in its transaction so stations of one unit cannot overfill a
 // team or put one athlete into two teams: the team row, the count of its members (CN) and the
 // athlete's registration for the event.

@@ -80,15 +80,24 @@ private:
     enum class JoinOutcome
     {
         Joined,
-        Full,     // the server holds the team size already
-        Taken,    // the athlete is in another team of the event
-        TeamGone, // the team row is not on the server
+        Full,             // the server holds the team size already
+        Taken,            // the athlete is in another team of the event
+        TeamGone,         // the team row is not on the server
+        RegistrationGone, // the athlete's registration for the event is not on the server
         Failed
     };
     JoinOutcome AssignAthlete();
     QString fullMessage() const;
     QString joinRefusal(JoinOutcome outcome) const;
-    bool ReleaseAthlete();
+    enum class ReleaseOutcome
+    {
+        Released,
+        NotMember, // the server holds the athlete in no team or in another one
+        Failed
+    };
+    // Releases the focused member from the focused team, and only from it.
+    ReleaseOutcome ReleaseAthlete();
+    QString releaseRefusal(ReleaseOutcome outcome) const;
     void MoveAllAthletes(kvl::DataSet *list, bool add);
     bool membersMayChange();
     void followAccess();
@@ -125,6 +134,10 @@ private:
     };
     AddedTeam addedTeam(kvl::DataSet &row, int limit) const;
     kvl::plugin::CheckOutcome checkAddedTeams(const QList<AddedTeam> &added);
+    // What a failed save tells: the team another station deleted, or the row and field of a
+    // value the server refused; empty for the general text.
+    QString saveFailureText(const kvl::plugin::TransactionFailure &failure);
+    QString goneTeamText(kvl::DataSet &row) const;
 
     // Rows added here and not yet written by a save: id and the per-unit limit of its event
     // (0 for none), which the save checks again against what the server holds.

@@ -1,6 +1,8 @@
 // Two stations of one unit on one server, each with its own service object, connection and
-// athlete form: nothing lost or doubled between them, a killed connection comes back, a
-// failed offered save keeps the form, the free-number search costs the same at any size.
+// athlete form: nothing lost or doubled between them, numbers taken meanwhile are named and
+// (when the form proposed them) offered anew, a deleted athlete is not brought back, a killed
+// connection comes back, a save cut off runs again whole, a failed offered save keeps the
+// form, the free-number search costs the same at any size.
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -71,9 +73,13 @@ private Q_SLOTS:
     void init();
 
     void listedAthleteInTheMakingIsKept();
-    void numberTakenMeanwhileIsRefused();
+    void proposedNumbersTakenMeanwhileAreOffered_data();
+    void proposedNumbersTakenMeanwhileAreOffered();
+    void typedNumberTakenMeanwhileIsNamedNotChanged();
+    void athleteDeletedElsewhereIsNotBroughtBack();
+    void refusedTextNamesTheRowAndTheField();
     void killedConnectionComesBack();
-    void transactionCutOffIsReportedAndNextSaveWorks();
+    void transactionCutOffRunsAgainAndIsStoredWhole();
     void failedOfferedSaveKeepsTheForm_data();
     void failedOfferedSaveKeepsTheForm();
     void freeNumberCostsTheSameAtAnySize_data();
@@ -85,6 +91,8 @@ private:
     void addAthlete(Station &s, const QString &name);
     void nameFocused(Station &s, const QString &name);
     void addEntry(Station &s, const QString &event);
+    void typeNumber(Station &s, const QString &number);
+    QStringList numbers(Station &s); // the list's numbers in list order
     qint64 connectionId(Station &s);
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
     qint64 selects(Station &s); // SELECTs the station's session ran so far
@@ -185,6 +193,23 @@ void Stations::addEntry(Station &s, const QString &event)
     QVERIFY(f->ydy_xm_View->gridModel()->writeValue(f->ClientDataSet2->recNo() - 1, c, event));
 }
 
+void Stations::typeNumber(Station &s, const QString &number)
+{
+    Tathreg_FM *f = use(s);
+    kvl::GridColumn *c = f->ydy_qk_View->column(QStringLiteral("ydy_bh_Column"));
+    QVERIFY(f->ydy_qk_View->gridModel()->writeValue(f->ClientDataSet1->recNo() - 1, c, number));
+    QCOMPARE(f->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(), number);
+}
+
+QStringList Stations::numbers(Station &s)
+{
+    kvl::DataSet *ds = s.form->ClientDataSet1;
+    QStringList out;
+    for (int i = 0; i < ds->recordCount(); ++i)
+        out << ds->visibleValue(i, ds->fieldIndex(QStringLiteral("FC_YDY_ID"))).toString();
+    return out;
+}
+
 qint64 Stations::connectionId(Station &s)
 {
     kvl::DataSet ids;
@@ -236,46 +261,132 @@ void Stations::listedAthleteInTheMakingIsKept()
     QCOMPARE(count(QStringLiteral("1")), qint64(2));
 }
 
-// Both stations add before either saves and so pick the same first free number: the second
-// save is refused as the number check refuses, stores nothing and keeps its marks; with
-// another number it goes through.
-void Stations::numberTakenMeanwhileIsRefused()
+void Stations::proposedNumbersTakenMeanwhileAreOffered_data()
 {
+    QTest::addColumn<bool>("entrySave"); // saved by the registrations' "保存", else the athletes'
+    QTest::addColumn<int>("answer");
+    QTest::newRow("athletes, 否") << false << int(QMessageBox::No);
+    QTest::newRow("athletes, 是") << false << int(QMessageBox::Yes);
+    QTest::newRow("registrations, 是") << true << int(QMessageBox::Yes);
+}
+
+// Both stations add before either saves and so are offered the same free numbers; A saves
+// first. B's save names every clash in one box and offers the next free numbers: "否" leaves
+// the form and the server as they were, "是" renumbers and saves in the same go.
+void Stations::proposedNumbersTakenMeanwhileAreOffered()
+{
+    QFETCH(bool, entrySave);
+    QFETCH(int, answer);
     confirm(m_a);
     confirm(m_b);
     addAthlete(m_a, QStringLiteral("甲"));
+    addAthlete(m_a, QStringLiteral("丁"));
     addAthlete(m_b, QStringLiteral("乙"));
+    addAthlete(m_b, QStringLiteral("丙"));
+    Tathreg_FM *b = use(m_b);
+    b->ClientDataSet1->first(); // 乙, whose registration list is shown
+    b->ydy_qk_ViewFocusedRecordChanged();
     addEntry(m_b, QStringLiteral("跳远"));
-    QCOMPARE(m_a.form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
-             QStringLiteral("0101"));
-    QCOMPARE(m_b.form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
-             QStringLiteral("0101"));
+    const QStringList offered{QStringLiteral("0101"), QStringLiteral("0102")};
+    QCOMPARE(numbers(m_a), offered);
+    QCOMPARE(numbers(m_b), offered);
     use(m_a)->ydy_bc_Button->click();
     QVERIFY(m_dialogs->texts().isEmpty());
-    for (QPushButton *save : {m_b.form->yxm_bc_Button, m_b.form->ydy_bc_Button}) {
-        m_dialogs->clear();
-        use(m_b);
-        save->click();
-        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("比赛号（0101）已存在!")});
+    use(m_b);
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    (entrySave ? b->yxm_bc_Button : b->ydy_bc_Button)->click();
+    const QString expected =
+        entrySave ? QStringLiteral("比赛号（0101）已存在!\n这些比赛号是系统给出的，已被另一工作站"
+                                   "使用。改用下一个空号并保存吗？\n乙：0101 → 0103")
+                  : QStringLiteral("比赛号（0101）已存在!\n比赛号（0102）已存在!\n这些比赛号是系"
+                                   "统给出的，已被另一工作站使用。改用下一个空号并保存吗？\n"
+                                   "乙：0101 → 0103\n丙：0102 → 0104");
+    QCOMPARE(m_dialogs->texts(), QStringList{expected}); // one box, nothing after it
+    QCOMPARE(m_dialogs->shown.constFirst().kind, QStringLiteral("ask"));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(numbers(m_b), offered);
+        QCOMPARE(count(QStringLiteral("FC_YDY_XM IN ('乙', '丙')")), qint64(0));
+        QVERIFY(b->If_bc_ydy);
+        QCOMPARE(b->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+        return;
     }
-    QCOMPARE(count(QStringLiteral("FC_YDY_ID = '0101'")), qint64(1));
-    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(0));
-    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
-    Tathreg_FM *b = use(m_b);
-    QVERIFY(b->If_bc_ydy);
-    QVERIFY(b->If_bc_xm);
-    QCOMPARE(b->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
-    QCOMPARE(b->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
-    kvl::GridColumn *no = b->ydy_qk_View->column(QStringLiteral("ydy_bh_Column"));
-    QVERIFY(b->ydy_qk_View->gridModel()->writeValue(b->ClientDataSet1->recNo() - 1, no,
-                                                    QStringLiteral("0102")));
-    m_dialogs->clear();
-    b->yxm_bc_Button->click();
-    b->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙' AND FC_YDY_ID = '0103'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '丙' AND FC_YDY_ID = '0104'")),
+             entrySave ? qint64(0) : qint64(1));
+    QCOMPARE(numbers(m_b), entrySave
+                               ? (QStringList{QStringLiteral("0103"), QStringLiteral("0102")})
+                               : (QStringList{QStringLiteral("0103"), QStringLiteral("0104")}));
+    if (entrySave)
+        QCOMPARE(count(QStringLiteral("FC_YDY_ID = '0103'"), QStringLiteral("kvl_ydybsxmb")),
+                 qint64(1));
+    QCOMPARE(count(QStringLiteral("1")), entrySave ? qint64(3) : qint64(4));
+}
+
+// A number the operator typed is his: when another station took it meanwhile the save names it
+// with every other clash and changes nothing, offering no number.
+void Stations::typedNumberTakenMeanwhileIsNamedNotChanged()
+{
+    confirm(m_a);
+    confirm(m_b);
+    addAthlete(m_b, QStringLiteral("乙"));
+    typeNumber(m_b, QStringLiteral("0105"));
+    addAthlete(m_b, QStringLiteral("丙")); // offered 0101, the first free one
+    addAthlete(m_a, QStringLiteral("甲"));
+    addAthlete(m_a, QStringLiteral("丁"));
+    typeNumber(m_a, QStringLiteral("0105"));
+    use(m_a)->ydy_bc_Button->click();
     QVERIFY(m_dialogs->texts().isEmpty());
-    QCOMPARE(count(QStringLiteral("FC_YDY_ID = '0102' AND FC_YDY_XM = '乙'")), qint64(1));
-    QCOMPARE(count(QStringLiteral("FC_YDY_ID = '0102'"), QStringLiteral("kvl_ydybsxmb")),
-             qint64(1));
+    use(m_b)->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("比赛号（0105）已存在!\n比赛号（0101）已存在!")});
+    QCOMPARE(m_dialogs->shown.constFirst().kind, QStringLiteral("message"));
+    QCOMPARE(numbers(m_b), (QStringList{QStringLiteral("0105"), QStringLiteral("0101")}));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM IN ('乙', '丙')")), qint64(0));
+    QVERIFY(m_b.form->If_bc_ydy);
+}
+
+// B deletes an athlete A still lists; A edits him and adds another, then saves: the save is
+// refused whole, names him, keeps the marks and does not bring him back.
+void Stations::athleteDeletedElsewhereIsNotBroughtBack()
+{
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
+        "FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM) VALUES (1, 8101, 1, '0101', 31, 3, 41, "
+        "1, 1, '甲')"));
+    confirm(m_a);
+    confirm(m_b);
+    m_dialogs->answers = {QMessageBox::Ok};
+    use(m_b)->ydy_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("1")), qint64(0));
+    m_dialogs->clear();
+    Tathreg_FM *a = use(m_a);
+    a->ClientDataSet1->first();
+    nameFocused(m_a, QStringLiteral("甲一"));
+    addAthlete(m_a, QStringLiteral("乙"));
+    a->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“甲一”（0101）已被另一工作站删除，保存未完成，数据库"
+                                        "中的记录未改变。请按“确定”重新读取运动员列表。")});
+    QCOMPARE(count(QStringLiteral("1")), qint64(0));
+    QVERIFY(a->If_bc_ydy);
+    QVERIFY(a->ClientDataSet1->locate(QStringLiteral("FN_ID"), 1));
+    QCOMPARE(a->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+}
+
+// The server refuses a name longer than its column: the message names the row and the field's
+// caption instead of only the general text.
+void Stations::refusedTextNamesTheRowAndTheField()
+{
+    m_db->exec(QStringLiteral("ALTER TABLE kvl_ydyb MODIFY FC_YDY_XM VARCHAR(3) NULL"));
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("欧阳春晓"));
+    use(m_a)->ydy_bc_Button->click();
+    m_db->exec(QStringLiteral("ALTER TABLE kvl_ydyb MODIFY FC_YDY_XM VARCHAR(100) NULL"));
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“运动员”表第1行（欧阳春晓）的“姓名”内容太长，保存失败，"
+                                        "数据库中的记录未改变。请修改后再保存。")});
+    QCOMPARE(count(QStringLiteral("1")), qint64(0));
+    QVERIFY(m_a.form->If_bc_ydy);
 }
 
 // The server drops the form's connection between "添加" and "保存": nothing was stored, and
@@ -299,9 +410,9 @@ void Stations::killedConnectionComesBack()
     QVERIFY(m_dialogs->texts().isEmpty());
 }
 
-// The connection is killed while the save waits for a row another session holds: the save is
-// reported failed (the server rolled it back), nothing changed, and the next save works.
-void Stations::transactionCutOffIsReportedAndNextSaveWorks()
+// The connection is killed while the save waits for a row another session holds: the server
+// rolled back what ran, so the save runs again on the new connection and stores everything.
+void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
 {
     m_db->exec(QStringLiteral(
         "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
@@ -315,29 +426,31 @@ void Stations::transactionCutOffIsReportedAndNextSaveWorks()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydyb WHERE FN_ID = 1 FOR UPDATE"));
     const qint64 victim = connectionId(m_a);
-    std::thread killer([this, victim] {
+    std::atomic<bool> sawWait{false};
+    std::thread killer([this, victim, &holder, &sawWait] {
         kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000; ++i) {
-            if (db.count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                        "WHERE trx_state = 'LOCK WAIT' AND "
-                                        "trx_mysql_thread_id = %1")
-                             .arg(victim)) > 0)
+        for (int i = 0; i < 1000 && !sawWait; ++i) {
+            sawWait =
+                db.count(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                        "COMMAND = 'Query' AND TIME_MS > 300")
+                        .arg(victim)) > 0;
+            if (sawWait)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         db.exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder.exec(QStringLiteral("COMMIT"));
     });
     use(m_a)->ydy_bc_Button->click();
     killer.join();
-    holder.exec(QStringLiteral("COMMIT"));
-    QCOMPARE(m_dialogs->texts(),
-             QStringList{QStringLiteral("“运动员”表保存失败，数据库中的记录未改变，请重试。")});
-    QCOMPARE(count(QStringLiteral("1")), qint64(1));
-    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲'")), qint64(1));
-    QVERIFY(m_a.form->If_bc_ydy);
-    m_dialogs->clear();
-    m_a.form->ydy_bc_Button->click();
+    QVERIFY(sawWait);
     QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!m_a.form->If_bc_ydy);
+    QVERIFY(connectionId(m_a) != victim);
+    QCOMPARE(count(QStringLiteral("1")), qint64(2));
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲一'")), qint64(1));
     QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));
 }

@@ -1,8 +1,8 @@
 // The shared transaction helper and save loop against the real server, with a second
-// connection that holds locks: runs again after a deadlock or a lock wait timeout, up to three
-// runs, never after any other failure; a list keeps its marks until a run commits; a check run
-// inside the transaction sees its writes, may refuse it, and a check's read the server aborts
-// runs the whole transaction again.
+// connection that holds locks: runs again after a deadlock, a lock wait timeout or a lost
+// connection, up to three runs, never after any other failure; a list keeps its marks until a
+// run commits; a check run inside the transaction sees its writes, may refuse it, and a check's
+// read the server aborts runs the whole transaction again; a row found gone refuses it whole.
 
 #include "CommonInterfaceRealization.h"
 #include "DataRead.h"
@@ -25,13 +25,15 @@
 #include <thread>
 
 using kvl::plugin::G_UniDataIF;
+using kvl::plugin::SqlStatements;
 
 namespace {
 
 // Rows 1-30 with v = 0.
 const char *const Fixture = R"SQL(
 DROP TABLE IF EXISTS tx_probe;
-CREATE TABLE tx_probe (id INT PRIMARY KEY, v INT NOT NULL) ENGINE=InnoDB;
+CREATE TABLE tx_probe (id INT PRIMARY KEY, v INT NOT NULL, t VARCHAR(3) NOT NULL DEFAULT '')
+ ENGINE=InnoDB;
 INSERT INTO tx_probe (id, v) SELECT seq, 0 FROM seq_1_to_30
 )SQL";
 
@@ -54,6 +56,9 @@ private Q_SLOTS:
     void savedListKeepsMarksUntilCommitted_data();
     void savedListKeepsMarksUntilCommitted();
     void serviceTellsErrorNumbers();
+    void lostConnectionRunsTheWholeTransactionAgain_data();
+    void lostConnectionRunsTheWholeTransactionAgain();
+    void rowFoundGoneRefusesTheWholeTransaction();
 
 private:
     qint64 runs();          // transactions this session began so far
@@ -156,9 +161,11 @@ void SqlTransactionTest::retriesWhatTheServerAborts()
     QFETCH(int, errorNo);
     std::thread release = holdRow(1, holdMs);
     const qint64 before = runs();
-    int error = -1;
+    kvl::plugin::TransactionFailure failure;
+    failure.errorNo = -1;
     const bool ok = kvl::plugin::runInTransaction(
-        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1"), last}, &error);
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1"), last}, &failure);
+    const int error = failure.errorNo;
     const qint64 after = runs();
     if (release.joinable())
         release.join();
@@ -191,11 +198,13 @@ void SqlTransactionTest::deadlockIsRunAgain()
         }
     });
     const qint64 before = runs();
-    int error = -1;
+    kvl::plugin::TransactionFailure failure;
+    failure.errorNo = -1;
     const bool ok = kvl::plugin::runInTransaction(
         {QStringLiteral("UPDATE tx_probe SET v = v + 10 WHERE id = 1"),
          QStringLiteral("UPDATE tx_probe SET v = v + 10 WHERE id = 2")},
-        &error);
+        &failure);
+    const int error = failure.errorNo;
     const qint64 after = runs();
     other.join();
     QVERIFY(!holderFailed);
@@ -246,9 +255,11 @@ void SqlTransactionTest::checkInsideTheTransaction()
                    : kvl::plugin::CheckOutcome::Pass;
     };
     const qint64 before = runs();
-    int error = -1;
+    kvl::plugin::TransactionFailure failure;
+    failure.errorNo = -1;
     const bool ok = kvl::plugin::runInTransaction(
-        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")}, &error, check);
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")}, &failure, check);
+    const int error = failure.errorNo;
     const qint64 after = runs();
     if (release.joinable())
         release.join();
@@ -290,7 +301,8 @@ void SqlTransactionTest::savedListKeepsMarksUntilCommitted()
         std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         m_holder->exec(QStringLiteral("COMMIT"));
     });
-    int error = -1;
+    kvl::plugin::TransactionFailure failure;
+    failure.errorNo = -1;
     const bool ok = kvl::plugin::saveMarkedRows(
         list, nullptr,
         [](kvl::DataSet &row) {
@@ -302,10 +314,10 @@ void SqlTransactionTest::savedListKeepsMarksUntilCommitted()
                        .arg(id, row.field(QStringLiteral("v")).asString());
             return sql;
         },
-        &error);
+        &failure);
     release.join();
     QCOMPARE(ok, saved);
-    QCOMPARE(error, saved ? 0 : int(kvl::mysqlerror::LockWaitTimeout));
+    QCOMPARE(failure.errorNo, saved ? 0 : int(kvl::mysqlerror::LockWaitTimeout));
     for (list.first(); !list.eof(); list.next())
         QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), saved ? 0 : 1);
     QCOMPARE(value(1), saved ? qint64(5) : qint64(0));
@@ -324,12 +336,18 @@ void SqlTransactionTest::serviceTellsErrorNumbers()
         const char16_t *sql;
         bool read;
         int errorNo;
+        qint64 affected; // DoSQL only
+        const char *inText;
     };
     const Case cases[] = {
-        {u"SELECT * FROM tx_probe WHERE id = 1", true, 0},
-        {u"SELECT * FROM no_such_table", true, 1146},
-        {u"INSERT INTO tx_probe (id, v) VALUES (1, 1)", false, 1062},
-        {u"UPDATE tx_probe SET v = 1 WHERE id = 1", false, 0},
+        {u"SELECT * FROM tx_probe WHERE id = 1", true, 0, 0, ""},
+        {u"SELECT * FROM no_such_table", true, 1146, 0, "no_such_table"},
+        {u"INSERT INTO tx_probe (id, v) VALUES (1, 1)", false, 1062, -1, "PRIMARY"},
+        {u"UPDATE tx_probe SET v = 1 WHERE id = 1", false, 0, 1, ""},
+        {u"UPDATE tx_probe SET v = 1 WHERE id = 1", false, 0, 0, ""}, // matched, not changed
+        {u"DELETE FROM tx_probe WHERE id = 99", false, 0, 0, ""},
+        {u"DELETE FROM tx_probe WHERE id IN (29, 30)", false, 0, 2, ""},
+        {u"UPDATE tx_probe SET t = 'long' WHERE id = 1", false, 1406, -1, "column 't'"},
     };
     for (const Case &c : cases) {
         kvl::DataSet rows;
@@ -338,9 +356,97 @@ void SqlTransactionTest::serviceTellsErrorNumbers()
         else
             G_UniDataIF->DoSQL(c.sql);
         QCOMPARE(status->LastErrorNo(), c.errorNo);
+        if (!c.read)
+            QCOMPARE(status->LastAffectedRows(), c.affected);
+        const QString text = QString::fromUtf16(status->LastErrorText());
+        QVERIFY2(c.errorNo ? text.contains(QLatin1String(c.inText)) : text.isEmpty(),
+                 qPrintable(text));
     }
     kvl::ComPtr<kvl::IUnknownIF> back = status.query<kvl::IUnknownIF>(kvl::IID_UniDataIF);
     QCOMPARE(static_cast<void *>(back.get()), static_cast<void *>(G_UniDataIF.get()));
+}
+
+void SqlTransactionTest::lostConnectionRunsTheWholeTransactionAgain_data()
+{
+    QTest::addColumn<bool>("inCheck"); // the connection is killed in the check's read
+    QTest::newRow("during a statement") << false;
+    QTest::newRow("during the check's read") << true;
+}
+
+// The service's connection is killed while the transaction waits for a row the other station
+// holds: the server rolled back what ran, so the whole transaction runs again on the new
+// connection and is stored whole; a check never passes on a session that did not write the
+// rows.
+void SqlTransactionTest::lostConnectionRunsTheWholeTransactionAgain()
+{
+    QFETCH(bool, inCheck);
+    // Long enough that only the kill ends the wait.
+    QVERIFY(G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 20"));
+    kvl::DataSet ids;
+    QVERIFY(G_UniDataIF->GetDATA(u"select connection_id() as id", &ids));
+    const qint64 victim = ids.field(QStringLiteral("id")).asInt64();
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = 5 FOR UPDATE"));
+    std::thread killer([this, victim] {
+        waitForLockWait();
+        m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m_holder->exec(QStringLiteral("COMMIT"));
+    });
+    int checks = 0;
+    int written = 0; // rows the check's session sees written by the transaction
+    const auto check = [&] {
+        ++checks;
+        kvl::DataSet seen;
+        const QString read = inCheck ? QStringLiteral("SELECT v FROM tx_probe WHERE id IN (1, 5) "
+                                                      "ORDER BY id FOR UPDATE")
+                                     : QStringLiteral("SELECT v FROM tx_probe WHERE id = 1");
+        if (!kvl::plugin::readDataSet(read, seen))
+            return kvl::plugin::CheckOutcome::Failed;
+        seen.first();
+        written = seen.field(QStringLiteral("v")).asInteger() == 7 ? 1 : 0;
+        // Like a limit check, it passes on a session that wrote nothing.
+        return kvl::plugin::CheckOutcome::Pass;
+    };
+    SqlStatements statements{QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")};
+    if (!inCheck)
+        statements << QStringLiteral("UPDATE tx_probe SET v = 8 WHERE id = 5");
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::runInTransaction(statements, &failure, check);
+    killer.join();
+    QVERIFY2(ok, qPrintable(failure.errorText));
+    QCOMPARE(failure.errorNo, 0);
+    QCOMPARE(checks, inCheck ? 2 : 1);
+    QCOMPARE(written, 1);
+    QCOMPARE(value(1), qint64(7));
+    QCOMPARE(value(5), inCheck ? qint64(0) : qint64(8));
+    QVERIFY(G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 1"));
+}
+
+// A statement that must change a row changes none (another station deleted it): nothing of the
+// transaction stays, it is not run again, and the failure names the row and its statement.
+void SqlTransactionTest::rowFoundGoneRefusesTheWholeTransaction()
+{
+    const qint64 before = runs();
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1"),
+         {QStringLiteral("DELETE FROM tx_probe WHERE id = 99"), QStringLiteral("row 99")},
+         QStringLiteral("INSERT INTO tx_probe (id, v) VALUES (99, 1)")},
+        &failure);
+    QVERIFY(!ok);
+    QCOMPARE(runs() - before, qint64(1));
+    QCOMPARE(failure.gone, QStringLiteral("row 99"));
+    QCOMPARE(failure.statement, 1);
+    QCOMPARE(failure.errorNo, 0);
+    QCOMPARE(value(1), qint64(0));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_probe WHERE id = 99")), qint64(0));
+    // The same statement on a row that is there goes through.
+    QVERIFY(kvl::plugin::runInTransaction(
+        {{QStringLiteral("DELETE FROM tx_probe WHERE id = 2"), QStringLiteral("row 2")},
+         QStringLiteral("INSERT INTO tx_probe (id, v) VALUES (2, 3)")},
+        &failure));
+    QCOMPARE(value(2), qint64(3));
 }
 
 QTEST_GUILESS_MAIN(SqlTransactionTest)

@@ -612,9 +612,16 @@ void StaffregForm::rejectedInsertLeavesTheDatabase()
     const QString oldBad = stored(badId, QStringLiteral("FC_XM"));
     const QString oldGood = stored(goodId, QStringLiteral("FC_XM"));
     // Longer than the column: the server refuses the row's INSERT after its DELETE ran.
-    QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", QString(300, QChar(u'长'))));
+    const QString tooLong(300, QChar(u'长'));
+    QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", tooLong));
+    const int badRow = ds->recNo();
     m_form->hw_bc_cxButton->click();
-    QCOMPARE(m_dialogs->texts(), QStringList{FailedSave});
+    // The server names the column: the box names the row and the field.
+    const QStringList told{QStringLiteral("“会务人员”表第%1行（%2）的“姓名”内容太长，保存失败，"
+                                          "数据库中的记录未改变。请修改后再保存。")
+                               .arg(badRow)
+                               .arg(tooLong)};
+    QCOMPARE(m_dialogs->texts(), told);
     QCOMPARE(stored(badId, QStringLiteral("FC_XM")), oldBad);
     QCOMPARE(stored(goodId, QStringLiteral("FC_XM")), oldGood);
     QCOMPARE(count(QStringLiteral("1")), qint64(5));
@@ -628,7 +635,7 @@ void StaffregForm::rejectedInsertLeavesTheDatabase()
     QVERIFY(ds->locate(QStringLiteral("FN_ID"), badId));
     QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", QStringLiteral("短名")));
     m_form->hw_bc_cxButton->click();
-    QCOMPARE(m_dialogs->texts(), QStringList{FailedSave});
+    QCOMPARE(m_dialogs->texts(), told); // nothing more
     QCOMPARE(stored(badId, QStringLiteral("FC_XM")), QStringLiteral("短名"));
     QCOMPARE(stored(goodId, QStringLiteral("FC_XM")), QStringLiteral("新名字"));
     QVERIFY(!m_form->if_data_change);

@@ -577,14 +577,22 @@ void TeamevtForm::failedSaveLeavesTheServerAsItWas_data()
 {
     QTest::addColumn<QString>("remark");
     QTest::addColumn<bool>("trigger");
-    QTest::newRow("a remark too long for its column") << QString(300, QChar(0x957f)) << false;
-    QTest::newRow("a row the server refuses") << "refuse" << true;
+    QTest::addColumn<QString>("told");
+    const QString tooLong(300, QChar(0x957f));
+    QTest::newRow("a remark too long for its column")
+        << tooLong << false
+        << QStringLiteral("“团体项目报名表”表第2行（乙队）的“备注”内容太长，保存失败，数据库中的"
+                          "记录未改变。请修改后再保存。");
+    QTest::newRow("a row the server refuses")
+        << "refuse" << true
+        << QStringLiteral("“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。");
 }
 
 void TeamevtForm::failedSaveLeavesTheServerAsItWas()
 {
     QFETCH(QString, remark);
     QFETCH(bool, trigger);
+    QFETCH(QString, told);
     m_db->exec(teamRow(500, Unit, 21, 1, 5101, 3001, QStringLiteral("甲队"), QStringLiteral("A")));
     m_db->exec(teamRow(501, Unit, 21, 1, 5101, 3001, QStringLiteral("乙队"), QStringLiteral("B")));
     m_form->shown();
@@ -601,8 +609,7 @@ void TeamevtForm::failedSaveLeavesTheServerAsItWas()
                                            v->column(QStringLiteral("tt_bz_Column")), text));
     }
     m_form->ttxm_bc_Button->click();
-    QCOMPARE(warnings(), QStringList{QStringLiteral(
-                             "“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。")});
+    QCOMPARE(warnings(), QStringList{told});
     QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FC_BZ = '' AND FN_ID IN "
                                   "(500, 501)")),
              qint64(2));

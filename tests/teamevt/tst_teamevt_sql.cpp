@@ -23,6 +23,7 @@ using kvl::plugin::G_UniDataIF;
 using teamevt::GetTeamInsertSql;
 using teamevt::GetTeamListSql;
 using teamevt::GetTeamSql;
+using teamevt::ReleaseMemberSql;
 
 using Builder = std::function<QString()>;
 Q_DECLARE_METATYPE(Builder)
@@ -128,6 +129,13 @@ void TeamSql::statementTexts_data()
         // The quote is doubled and the backslash escaped, so the number stays one literal.
         << "UPDATE kvl_ydybsxmb SET FN_TTID = 77,FC_TTBH = 'O''B\\\\' WHERE FN_KVL_ID = 8101 "
            "AND FN_XMLB_ID = 1 AND FN_YDY_ID2 = 101 AND FN_CSXM_DM = 3001";
+    QTest::newRow("member release, of the team named only")
+        << Builder([] {
+               return ReleaseMemberSql(QStringLiteral("77"), QStringLiteral("101"),
+                                       QStringLiteral("3001"));
+           })
+        << "UPDATE kvl_ydybsxmb SET FN_TTID = 0,FC_TTBH = '' WHERE FN_KVL_ID = 8101 AND "
+           "FN_XMLB_ID = 1 AND FN_YDY_ID2 = 101 AND FN_CSXM_DM = 3001 AND FN_TTID = 77";
     QTest::newRow("kind 0") << Builder([] { return GetTeamSql(0, QStringLiteral("1")); }) << "";
     QTest::newRow("kind 5") << Builder([] { return GetTeamSql(5, QStringLiteral("1")); }) << "";
     QTest::newRow("list kind 3") << Builder([four] { return GetTeamListSql(3, four); }) << "";
@@ -288,6 +296,13 @@ void TeamSql::notNumbersRaise_data()
     QTest::newRow("free list level") << Builder([] {
         return GetTeamListSql(1, {QStringLiteral("1"), QStringLiteral("11"), QStringLiteral("3001"),
                                   QStringLiteral("x")});
+    });
+    QTest::newRow("member release of a text team") << Builder([] {
+        return ReleaseMemberSql(QStringLiteral("77 OR 1=1"), QStringLiteral("101"),
+                                QStringLiteral("3001"));
+    });
+    QTest::newRow("member release of a blank team") << Builder([] {
+        return ReleaseMemberSql(QStringLiteral(" "), QStringLiteral("101"), QStringLiteral("3001"));
     });
     QTest::newRow("link athlete") << Builder([] {
         return GetTeamListSql(2, {QStringLiteral("7"), QStringLiteral("n"),

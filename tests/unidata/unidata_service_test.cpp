@@ -595,6 +595,35 @@ TEST_F(UniService, DroppedConnectionReconnects)
     }
 }
 
+// Inside a transaction a lost connection is not papered over: the read that met it fails (run
+// again on the new session it would not see what the transaction wrote), and so does every
+// call after it, a COMMIT too, until ROLLBACK ends the lost transaction; then the new session
+// serves as usual and nothing of the lost transaction is stored.
+TEST_F(UniService, ConnectionLostInsideATransactionCarriesNothingOn)
+{
+    auto status = s_uni.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+    ASSERT_TRUE(status);
+    DataSet ds;
+    ASSERT_TRUE(load(QStringLiteral("SELECT CONNECTION_ID() AS c"), ds));
+    const qint64 before = ds.valueAt(0, 0).toLongLong();
+    ASSERT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
+    ASSERT_TRUE(s_uni->DoSQL(u"UPDATE t_order SET grp = 77 WHERE id = 1"));
+    s_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
+    EXPECT_FALSE(load(QStringLiteral("SELECT grp FROM t_order WHERE id = 1"), ds));
+    EXPECT_TRUE(kvl::mysqlerror::isConnectionLost(status->LastErrorNo()));
+    EXPECT_FALSE(s_uni->DoSQL(u"UPDATE t_order SET grp = 78 WHERE id = 2"));
+    EXPECT_FALSE(load(QStringLiteral("SELECT 1 AS one"), ds));
+    EXPECT_FALSE(s_uni->DoSQL(u"COMMIT"));
+    EXPECT_TRUE(kvl::mysqlerror::isConnectionLost(status->LastErrorNo()));
+    EXPECT_TRUE(s_uni->DoSQL(u"ROLLBACK"));
+    ASSERT_TRUE(load(QStringLiteral("SELECT CONNECTION_ID() AS c"), ds));
+    EXPECT_NE(ds.valueAt(0, 0).toLongLong(), before);
+    EXPECT_EQ(s_db->count(QStringLiteral("SELECT COUNT(*) FROM t_order WHERE grp IN (77, 78)")), 0);
+    // A transaction begun anew runs on the new session.
+    EXPECT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
+    EXPECT_TRUE(s_uni->DoSQL(u"ROLLBACK"));
+}
+
 // With the server out of reach (the connection dropped and a new one refused) every call
 // fails quietly, as it does when the service was never connected.
 TEST_F(UniService, UnreachableServerMakesCallsFailQuietly)

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SqlTransaction.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace kvl {
+class GridView;
+}
+
+namespace kvl::plugin {
+
+// The column a server message names ("Data too long for column 'FC_XM' at row 1"); empty when
+// it names none.
+QString columnOfServerError(const QString &text);
+
+// The caption of the view's column bound to `field`; empty when the view shows no such field.
+QString captionOfField(const kvl::GridView *view, const QString &field);
+
+// What a save tells when the server refused a value of one row: a text too long for its column
+// (1406) or a number out of its column's range (1264); the row by its place in `table` and its
+// `rowName`, the field by the caption `caption` gives for the column (the column itself when it
+// gives none). Empty for any other failure: the save's general text serves then.
+QString refusedValueText(const TransactionFailure &failure, const QString &table,
+                         const QString &rowName,
+                         const std::function<QString(const QString &column)> &caption);
+
+} // namespace kvl::plugin

@@ -1,0 +1,421 @@
+// Two stations of one unit on one server, each with its own service object, connection and
+// team form: a team deleted at one is not brought back by the other's save, new teams are only
+// inserted, members are released only from the team shown, a join whose registration went is
+// refused, and a connection lost inside a save or a join never leaves a save reported done
+// with nothing stored.
+
+#include "CommonInterfaceRealization.h"
+#include "F_Common.h"
+#include "UniIterfaceRealization.h"
+#include "choicecombobox.h"
+#include "dataset.h"
+#include "dialogs.h"
+#include "fixture.h"
+#include "gridcolumn.h"
+#include "gridmodel.h"
+#include "gridview.h"
+#include "lookupcombobox.h"
+#include "pluginservices.h"
+#include "teamevt_Form.h"
+#include "testdb.h"
+#include "unistate.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using kvl::plugin::G_ComIF;
+using kvl::plugin::G_UniDataIF;
+using teamtest::Unit;
+
+namespace {
+
+struct Station
+{
+    kvl::ComPtr<kvl::UniDataIF> uni;
+    std::unique_ptr<QWidget> page;
+    Tteamevt_FM *form = nullptr;
+};
+
+const QString Failed = QStringLiteral("“团体项目报名表”表保存失败，数据库中的记录未改变，请重试。");
+
+} // namespace
+
+class TeamStations : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void teamDeletedElsewhereIsNotBroughtBack();
+    void newTeamIsOnlyInserted();
+    void releaseOnlyFromTheTeamShown_data();
+    void releaseOnlyFromTheTeamShown();
+    void joinOfAVanishedRegistrationIsRefused();
+    void lostConnectionNeverLeavesASaveDoneWithNothingStored_data();
+    void lostConnectionNeverLeavesASaveDoneWithNothingStored();
+    void lostConnectionFailsTheJoin();
+    void refusedTextNamesTheRowAndTheField();
+
+private:
+    Tteamevt_FM *use(Station &s);
+    bool focusTeam(Station &s, qint64 id);
+    void remark(Station &s, qint64 team, const QString &text);
+    void addTeam(Station &s, const QString &event, const QString &name);
+    QStringList ids(kvl::DataSet *ds);
+    QStringList warnings() const;
+    qint64 connectionId(Station &s);
+    qint64 deletes(Station &s); // DELETEs the station's session ran so far
+    qint64 count(const QString &sql) { return m_db->count(sql); }
+    // Kills `victim` once its session waits for a lock, then ends `holder`'s transaction.
+    std::thread killWhenWaiting(qint64 victim, kvltest::TestDb &holder);
+    // The last killWhenWaiting found its victim in a statement that waits.
+    std::atomic<bool> m_sawWait{false};
+
+    kvltest::DbSettings m_settings;
+    std::unique_ptr<kvltest::TestDb> m_db;
+    std::unique_ptr<kvl::ScriptedDialogs> m_dialogs;
+    Station m_a, m_b;
+};
+
+void TeamStations::initTestCase()
+{
+    m_settings = kvltest::TestDb::freshDatabase(QStringLiteral("kvl_team_stations"));
+    m_db = std::make_unique<kvltest::TestDb>(m_settings.database);
+    m_db->execScript(QString::fromUtf8(teamtest::FixtureMeet));
+    G_ComIF = kvl::ComPtr<kvl::ComIF>(new kvl::TCommonData);
+    G_ComIF->SetKVLID(teamtest::Meet);
+    G_ComIF->SetBSXMLB(1);
+    G_ComIF->SetCSDWID(Unit);
+    G_ComIF->SetCSDWBH(3);
+    G_ComIF->SetUserRole(1);
+    G_ComIF->Setstring(u"一中", 6);
+    kvl::uniState().com = G_ComIF.get();
+    m_dialogs = std::make_unique<kvl::ScriptedDialogs>();
+    for (Station *s : {&m_a, &m_b}) {
+        s->uni = kvl::ComPtr<kvl::UniDataIF>(kvl::TUniData::withOwnConnection());
+        QVERIFY(kvl::ConnectUni(s->uni.get(), kvltest::uniParams(m_settings)));
+        use(*s);
+        s->form = kvltest::openForm<Tteamevt_FM>(s->page, {1200, 800});
+    }
+}
+
+void TeamStations::cleanupTestCase()
+{
+    for (Station *s : {&m_a, &m_b}) {
+        use(*s);
+        s->page.reset();
+        s->uni->UniFree();
+        s->uni.reset();
+    }
+    m_dialogs.reset();
+    kvl::uniState().com = nullptr;
+    kvl::plugin::releaseServices();
+    m_db.reset();
+}
+
+void TeamStations::init()
+{
+    m_db->execScript(QString::fromUtf8(teamtest::FixtureMeet));
+    for (const QString &row : {teamtest::teamRow(500, Unit, 21, 1, 5101, 3001,
+                                                 QStringLiteral("一队"), QStringLiteral("T500")),
+                               teamtest::teamRow(600, Unit, 21, 1, 5101, 3001,
+                                                 QStringLiteral("二队"), QStringLiteral("T600"))})
+        m_db->exec(row);
+    m_db->exec(QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 500, FC_TTBH = 'T500' WHERE "
+                              "FN_ID IN (1101, 1102)"));
+    for (Station *s : {&m_a, &m_b}) {
+        use(*s)->If_data_change = false;
+        s->form->shown();
+    }
+    m_dialogs->answers.clear();
+    m_dialogs->clear();
+}
+
+Tteamevt_FM *TeamStations::use(Station &s)
+{
+    G_UniDataIF = s.uni;
+    return s.form;
+}
+
+bool TeamStations::focusTeam(Station &s, qint64 id)
+{
+    Tteamevt_FM *f = use(s);
+    if (!f->TTXM_DS->locate(QStringLiteral("FN_ID"), id))
+        return false;
+    f->ttxm_ViewFocusedRecordChanged();
+    return true;
+}
+
+void TeamStations::remark(Station &s, qint64 team, const QString &text)
+{
+    QVERIFY(focusTeam(s, team));
+    kvl::GridView *v = s.form->ttxm_View;
+    QVERIFY(v->gridModel()->writeValue(s.form->TTXM_DS->recNo() - 1,
+                                       v->column(QStringLiteral("tt_bz_Column")), text));
+    QVERIFY(s.form->If_data_change);
+}
+
+void TeamStations::addTeam(Station &s, const QString &event, const QString &name)
+{
+    Tteamevt_FM *f = use(s);
+    auto pick = [](kvl::LookupComboBox *combo, const QString &text) {
+        const int i = combo->findText(text);
+        QVERIFY(i >= 0);
+        combo->setCurrentIndex(i);
+        Q_EMIT combo->activated(i);
+    };
+    pick(f->ttc_jb_ComboBox, QStringLiteral("甲组"));
+    pick(f->ttc_xm_CB, event);
+    f->ttc_xb_CB->setCurrentIndex(f->ttc_xb_CB->findText(QStringLiteral("男")));
+    f->ttc_mc_TE->setText(name);
+    const int before = f->TTXM_DS->recordCount();
+    f->ttxm_tj_Button->click();
+    QCOMPARE(f->TTXM_DS->recordCount(), before + 1);
+}
+
+QStringList TeamStations::ids(kvl::DataSet *ds)
+{
+    QStringList out;
+    for (int i = 0; ds->fieldCount() > 0 && i < ds->recordCount(); ++i)
+        out << ds->visibleValue(i, ds->fieldIndex(QStringLiteral("FN_ID"))).toString();
+    out.sort();
+    return out;
+}
+
+QStringList TeamStations::warnings() const
+{
+    QStringList texts;
+    for (const kvl::ScriptedDialogs::Shown &s : m_dialogs->shown)
+        if (s.kind == QStringLiteral("message"))
+            texts << s.text;
+    return texts;
+}
+
+qint64 TeamStations::connectionId(Station &s)
+{
+    kvl::DataSet rows;
+    if (!s.uni->GetDATA(u"select connection_id() as id", &rows))
+        return 0;
+    return rows.field(QStringLiteral("id")).asInt64();
+}
+
+qint64 TeamStations::deletes(Station &s)
+{
+    kvl::DataSet status;
+    if (!s.uni->GetDATA(u"SHOW SESSION STATUS LIKE 'Com_delete'", &status))
+        return -1;
+    return status.field(QStringLiteral("Value")).asInt64();
+}
+
+std::thread TeamStations::killWhenWaiting(qint64 victim, kvltest::TestDb &holder)
+{
+    m_sawWait = false;
+    return std::thread([this, victim, &holder] {
+        kvltest::TestDb db(m_settings.database);
+        for (int i = 0; i < 1000 && !m_sawWait; ++i) {
+            m_sawWait =
+                db.count(
+                    QStringLiteral(
+                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
+                        "COMMAND = 'Query' AND TIME_MS > 300")
+                        .arg(victim)) > 0;
+            if (m_sawWait)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        db.exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder.exec(QStringLiteral("COMMIT"));
+    });
+}
+
+// B deletes team 500 while A still lists it and edits its remark: A's save is refused whole
+// (its other edit is not stored either), names the team, keeps its marks and does not bring
+// the team back.
+void TeamStations::teamDeletedElsewhereIsNotBroughtBack()
+{
+    remark(m_a, 600, QStringLiteral("也改了"));
+    remark(m_a, 500, QStringLiteral("改了"));
+    QVERIFY(focusTeam(m_b, 500));
+    m_dialogs->answers = {QMessageBox::Ok};
+    use(m_b)->ttxm_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500")), qint64(0));
+    m_dialogs->clear();
+    use(m_a)->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList{QStringLiteral(
+                             "代表队“一队”（T500）已被另一工作站删除，保存未完成，数据库中的"
+                             "记录未改变。请重新打开团体项目。")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500")), qint64(0));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_BZ = '也改了'")),
+             qint64(0));
+    QVERIFY(m_a.form->If_data_change);
+    QVERIFY(focusTeam(m_a, 500));
+    QCOMPARE(m_a.form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
+}
+
+// A team added here is saved by its INSERT alone; a stored one is deleted and inserted.
+void TeamStations::newTeamIsOnlyInserted()
+{
+    addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新队"));
+    qint64 before = deletes(m_a);
+    use(m_a)->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(deletes(m_a) - before, qint64(0));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")),
+             qint64(1));
+    // Once saved it is an ordinary stored row.
+    const qint64 id = m_a.form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    remark(m_a, id, QStringLiteral("再改"));
+    before = deletes(m_a);
+    m_a.form->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(deletes(m_a) - before, qint64(1));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_BZ = '再改'")),
+             qint64(1));
+}
+
+void TeamStations::releaseOnlyFromTheTeamShown_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("删除-->") << "sc_Button"
+                             << "该运动员已不在此代表队中（另一工作站已调整），列表已重新读取。";
+    QTest::newRow("全部删除-->>")
+        << "qbsc_Button"
+        << "有运动员已不在此代表队中（另一工作站已调整），列表已重新读取。";
+}
+
+// A shows 101 and 102 in team 500; B moves 101 to team 600. A's release leaves 101 in 600,
+// says so and shows the lists as the server holds them; 102, still in 500, goes on "全部删除".
+void TeamStations::releaseOnlyFromTheTeamShown()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, refusal);
+    QVERIFY(focusTeam(m_a, 500));
+    QCOMPARE(ids(m_a.form->ClientDataSet5),
+             (QStringList{QStringLiteral("101"), QStringLiteral("102")}));
+    QVERIFY(focusTeam(m_b, 500));
+    QVERIFY(m_b.form->ClientDataSet5->locate(QStringLiteral("FN_ID"), 101));
+    use(m_b)->sc_Button->click();
+    QVERIFY(focusTeam(m_b, 600));
+    QVERIFY(m_b.form->ClientDataSet4->locate(QStringLiteral("FN_ID"), 101));
+    m_b.form->tj_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT FN_TTID FROM kvl_ydybsxmb WHERE FN_ID = 1101")),
+             qint64(600));
+    Tteamevt_FM *a = use(m_a);
+    QVERIFY(a->ClientDataSet5->locate(QStringLiteral("FN_ID"), 101));
+    a->findChild<QPushButton *>(button)->click();
+    QCOMPARE(warnings(), QStringList{refusal});
+    QCOMPARE(count(QStringLiteral("SELECT FN_TTID FROM kvl_ydybsxmb WHERE FN_ID = 1101")),
+             qint64(600));
+    const bool all = button == QStringLiteral("qbsc_Button");
+    QCOMPARE(
+        count(QStringLiteral("SELECT IFNULL(FN_TTID, 0) FROM kvl_ydybsxmb WHERE FN_ID = 1102")),
+        all ? qint64(0) : qint64(500));
+    QCOMPARE(ids(a->ClientDataSet5), all ? QStringList() : QStringList{QStringLiteral("102")});
+    QVERIFY(!ids(a->ClientDataSet4).contains(QStringLiteral("101")));
+}
+
+// A lists 103 as free to join; his registration is deleted meanwhile: the join is refused,
+// not reported done, and nothing is written.
+void TeamStations::joinOfAVanishedRegistrationIsRefused()
+{
+    QVERIFY(focusTeam(m_a, 500));
+    QVERIFY(m_a.form->ClientDataSet4->locate(QStringLiteral("FN_ID"), 103));
+    m_db->exec(QStringLiteral("DELETE FROM kvl_ydybsxmb WHERE FN_ID = 1103"));
+    use(m_a)->tj_Button->click();
+    QCOMPARE(warnings(),
+             QStringList{QStringLiteral("该运动员的此项报名已不在数据库中，未加入代表队。")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
+             qint64(2));
+    QVERIFY(!ids(m_a.form->ClientDataSet4).contains(QStringLiteral("103")));
+}
+
+void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored_data()
+{
+    QTest::addColumn<bool>("inCheck"); // killed in the check's read, else in a statement
+    QTest::newRow("the check's read") << true;
+    QTest::newRow("a statement") << false;
+}
+
+// Another session holds a row the save must lock, and A's connection is killed while it
+// waits, in the read that checks the per-unit limit after the rows are written or in the
+// DELETE of a stored team: the save runs again on the new connection and is stored whole.
+void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored()
+{
+    QFETCH(bool, inCheck);
+    // A team of the unit in the same event: the check's read locks it, A's rows do not.
+    m_db->exec(teamtest::teamRow(700, Unit, 21, 1, 5102, 3002, QStringLiteral("一中团体队"),
+                                 QStringLiteral("T700")));
+    use(m_a)->shown();
+    addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新团体队"));
+    remark(m_a, 500, QStringLiteral("改了"));
+    kvltest::TestDb holder(m_settings.database);
+    holder.exec(QStringLiteral("START TRANSACTION"));
+    holder.query(QStringLiteral("SELECT * FROM kvl_ttxmb WHERE FN_ID = %1 FOR UPDATE")
+                     .arg(inCheck ? 700 : 500));
+    std::thread killer = killWhenWaiting(connectionId(m_a), holder);
+    m_a.form->ttxm_bc_Button->click();
+    killer.join();
+    QVERIFY(m_sawWait);
+    QCOMPARE(warnings(), QStringList());
+    QVERIFY(!m_a.form->If_data_change);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新团体队'")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500 AND "
+                                  "FC_BZ = '改了'")),
+             qint64(1));
+}
+
+// A's join waits for a registration another session holds, and A's connection is killed: the
+// join is reported failed and nothing of it stays; the next join goes through.
+void TeamStations::lostConnectionFailsTheJoin()
+{
+    QVERIFY(focusTeam(m_a, 500));
+    QVERIFY(m_a.form->ClientDataSet4->locate(QStringLiteral("FN_ID"), 103));
+    kvltest::TestDb holder(m_settings.database);
+    holder.exec(QStringLiteral("START TRANSACTION"));
+    holder.query(QStringLiteral("SELECT * FROM kvl_ydybsxmb WHERE FN_ID = 1103 FOR UPDATE"));
+    std::thread killer = killWhenWaiting(connectionId(m_a), holder);
+    use(m_a)->tj_Button->click();
+    killer.join();
+    QVERIFY(m_sawWait);
+    QCOMPARE(warnings(), QStringList{QStringLiteral("运动员未能加入代表队，请重试。")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
+             qint64(2));
+    m_dialogs->clear();
+    QVERIFY(m_a.form->ClientDataSet4->locate(QStringLiteral("FN_ID"), 103));
+    m_a.form->tj_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT FN_TTID FROM kvl_ydybsxmb WHERE FN_ID = 1103")),
+             qint64(500));
+}
+
+// The server refuses a remark longer than its column: the message names the row and the
+// field's caption, not only the general text.
+void TeamStations::refusedTextNamesTheRowAndTheField()
+{
+    m_db->exec(QStringLiteral("ALTER TABLE kvl_ttxmb MODIFY FC_BZ VARCHAR(4) NULL"));
+    remark(m_a, 600, QStringLiteral("十分长的备注"));
+    use(m_a)->ttxm_bc_Button->click();
+    m_db->exec(QStringLiteral("ALTER TABLE kvl_ttxmb MODIFY FC_BZ VARCHAR(255) NULL"));
+    QCOMPARE(warnings().size(), 1);
+    const QString text = warnings().constFirst();
+    QVERIFY2(text.startsWith(QStringLiteral("“团体项目报名表”表第")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("（二队）的“备注”内容太长")), qPrintable(text));
+    QVERIFY(text != Failed);
+    QVERIFY(m_a.form->If_data_change);
+}
+
+QTEST_MAIN(TeamStations)
+#include "tst_team_stations.moc"
