@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -184,6 +185,8 @@ bool Tkvlmgr_FM::Do_Show_fm(int module)
     // The open form is asked first: the loading page never covers a form that may stay.
     if (!FMEixt()) {
         selectArea(m_module);
+        // A click on another node goes on selecting it once this returns: undone after it.
+        QTimer::singleShot(0, this, [this] { selectArea(m_module); });
         return false;
     }
     FM_PageControl->setActivePage(TS_Sheet);

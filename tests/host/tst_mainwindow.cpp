@@ -436,7 +436,8 @@ void MainWindowTest::formThatStaysKeepsTheHost()
     TabSheet *formPage = page(documents ? "kvldt_Sheet" : "fm_Sheet");
     const auto leave = [&] {
         if (wayOut == "tree")
-            tree->setCurrentItem(node("团体项目"));
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(node("团体项目")).center());
         else if (wayOut == "ribbon area")
             action("TTXM_AC")->trigger();
         else if (wayOut == "page change")
@@ -465,6 +466,8 @@ void MainWindowTest::formThatStaysKeepsTheHost()
         QCOMPARE(pc->activePage(), page("MKVLMGR_Sheet"));
         QCOMPARE(framePages->activePage(), page("fm_Sheet")); // never the loading page
         QCOMPARE(tree->currentItem(), node("会务人员"));
+        QTRY_VERIFY(node("会务人员")->isSelected());
+        QVERIFY(!node("团体项目")->isSelected());
         QVERIFY(frame->plugin().isLoaded());
     }
 
