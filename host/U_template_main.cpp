@@ -248,6 +248,10 @@ void TF_template_main::showEvent(QShowEvent *event)
 void TF_template_main::closeEvent(QCloseEvent *event)
 {
     if (!m_closed) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
         m_closed = true;
         FormClose();
     }

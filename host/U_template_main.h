@@ -46,6 +46,8 @@ protected:
     // show, close when the window closes.
     virtual void FormCreate();
     virtual void FormShow();
+    // Asked before the window closes; false keeps it open (a plug-in's form stayed open).
+    virtual bool FormCloseQuery() { return true; }
     virtual void FormClose();
 
     void showEvent(QShowEvent *event) override;

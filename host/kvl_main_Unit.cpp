@@ -186,18 +186,20 @@ void TKVL_MAIN::ShowModule(int module)
 {
     if (!m_kvlmgr_FM)
         return;
+    // When the open form stayed, the management page shows it, so it can be mended.
     m_kvlmgr_FM->Do_Show_fm(module);
     pcHeader->setActivePage(MKVLMGR_Sheet);
 }
 
-void TKVL_MAIN::closeDocuments()
+bool TKVL_MAIN::closeDocuments()
 {
-    m_documents.close();
+    return m_documents.close();
 }
 
 void TKVL_MAIN::KVLXX_BButtonClick()
 {
-    closeDocuments();
+    if (!closeDocuments())
+        return;
     const PluginHost::Outcome outcome =
         m_documents.show(QStringLiteral("meetdocs"), kvldt_Sheet,
                          {appHandle(), G_ComIF.get(), G_ADODataIF.get(), G_UniDataIF.get()});
@@ -208,8 +210,10 @@ void TKVL_MAIN::KVLXX_BButtonClick()
 
 void TKVL_MAIN::pcHeaderChange(TabSheet *page)
 {
-    if (page->caption() != DocumentsCaption && m_documents.isLoaded())
-        closeDocuments();
+    if (page->caption() != DocumentsCaption && m_documents.isLoaded() && !closeDocuments()) {
+        const QSignalBlocker block(pcHeader); // the form stayed: so does its page
+        pcHeader->setActivePage(kvldt_Sheet);
+    }
 }
 
 void TKVL_MAIN::resizeEvent(QResizeEvent *event)
@@ -217,6 +221,22 @@ void TKVL_MAIN::resizeEvent(QResizeEvent *event)
     TF_template_main::resizeEvent(event);
     if (m_documents.isLoaded())
         m_documents.resize();
+}
+
+bool TKVL_MAIN::FormCloseQuery()
+{
+    // The business plug-in first, then the documents; a form that stays keeps the window. A
+    // plug-in that raised while closing was unloaded all the same: the window goes on closing.
+    try {
+        if (m_kvlmgr_FM && !m_kvlmgr_FM->FMEixt())
+            return false;
+        return closeDocuments();
+    } catch (const std::exception &e) {
+        KVL_EventsException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Nothing to tell beyond it.
+    }
+    return true;
 }
 
 void TKVL_MAIN::FormClose()

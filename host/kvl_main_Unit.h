@@ -30,6 +30,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    bool FormCloseQuery() override;
     void FormClose() override;
     void resizeEvent(QResizeEvent *event) override;
     void Act_pwdExecute() override;
@@ -40,7 +41,7 @@ private:
     void KVLXX_BButtonClick();
     void pcHeaderChange(TabSheet *page);
     void ShowModule(int module);
-    void closeDocuments();
+    bool closeDocuments();
     std::uint32_t appHandle();
 
     RibbonTab *RT_tjxm = nullptr;

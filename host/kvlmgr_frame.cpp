@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace kvl {
@@ -150,6 +152,20 @@ void Tkvlmgr_FM::BuildTreeView()
     addNode(query, QStringLiteral("团体总分"), 2);
     FM_TreeView->expandAll();
     FM_TreeView->setUpdatesEnabled(true);
+    selectArea(m_module);
+}
+
+void Tkvlmgr_FM::selectArea(int module)
+{
+    const QSignalBlocker block(FM_TreeView);
+    QTreeWidgetItem *node = nullptr;
+    for (QTreeWidgetItemIterator it(FM_TreeView); *it && module; ++it) {
+        if ((*it)->parent() && moduleOf((*it)->text(0)) == module)
+            node = *it;
+    }
+    FM_TreeView->setCurrentItem(node);
+    if (!node)
+        FM_TreeView->clearSelection();
 }
 
 void Tkvlmgr_FM::FM_TreeViewChange(QTreeWidgetItem *current)
@@ -164,24 +180,36 @@ void Tkvlmgr_FM::FM_TreeViewChange(QTreeWidgetItem *current)
         Do_Show_fm(module);
 }
 
-void Tkvlmgr_FM::Do_Show_fm(int module)
+bool Tkvlmgr_FM::Do_Show_fm(int module)
 {
+    // The open form is asked first: the loading page never covers a form that may stay.
+    if (!FMEixt()) {
+        selectArea(m_module);
+        // A click on another node goes on selecting it once this returns: undone after it.
+        QTimer::singleShot(0, this, [this] { selectArea(m_module); });
+        return false;
+    }
     FM_PageControl->setActivePage(TS_Sheet);
     repaint(); // the loading page shows while the library loads
-    FMEixt();
     const QString library = libraryOf(module);
     if (library.isEmpty())
-        return;
+        return true;
+    m_module = module;
+    selectArea(module); // also when the ribbon chose it
     const PluginHost::Outcome outcome = m_plugin.show(
         library, fm_Sheet, {m_app, G_ComIF.get(), G_ADODataIF.get(), G_UniDataIF.get()});
     if (outcome == PluginHost::Outcome::NotLoaded || outcome == PluginHost::Outcome::OpenFailed)
-        return; // the loading page stays
+        return true; // the loading page stays
     FM_PageControl->setActivePage(fm_Sheet);
+    return true;
 }
 
-void Tkvlmgr_FM::FMEixt()
+bool Tkvlmgr_FM::FMEixt()
 {
-    m_plugin.close();
+    if (!m_plugin.close())
+        return false;
+    m_module = 0;
+    return true;
 }
 
 void Tkvlmgr_FM::fm_SheetResize()

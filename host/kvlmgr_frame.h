@@ -32,8 +32,9 @@ public:
 
     void FMEnter();
     void BuildTreeView();
-    void Do_Show_fm(int module);
-    void FMEixt();
+    // False when the open plug-in's form stayed open: the frame stays as it was.
+    bool Do_Show_fm(int module);
+    bool FMEixt();
 
     const PluginHost &plugin() const { return m_plugin; }
 
@@ -41,6 +42,7 @@ private:
     void FM_TreeViewChange(QTreeWidgetItem *current);
     void fm_SheetResize();
     QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &caption, int image);
+    void selectArea(int module); // the tree shows the open area, choosing nothing
 
     QGroupBox *FM_GroupBox;
     QTreeWidget *FM_TreeView;
@@ -53,6 +55,7 @@ private:
     StyleController *FM_StyleController;
     PluginHost m_plugin;
     std::uint32_t m_app;
+    int m_module = 0; // the area whose plug-in is loaded, 0 for none
 };
 
 } // namespace kvl

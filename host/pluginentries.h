@@ -18,6 +18,8 @@ class UniDataIF;
 using TOpenFrame = std::int32_t(KVL_STDCALL *)(std::uint32_t App, std::uint32_t frm, QWidget *TWC,
                                                ComIF *CCoIF, ADODataIF *CADIF, UniDataIF *CUnIF);
 using TCloseFrame = std::int32_t(KVL_STDCALL *)();
+// CloseFrame's answer when the plug-in's form stayed open (its save at close failed).
+inline constexpr std::int32_t CloseFrameFormStayed = -1;
 using TReSizeFrame = std::int32_t(KVL_STDCALL *)();
 
 // The outside entries: the splash, the sign-on dialog and the two tool libraries.

@@ -12,7 +12,8 @@ namespace kvl {
 PluginHost::~PluginHost()
 {
     try {
-        close();
+        if (!close())
+            unload(); // the form cannot outlive its page and code
     } catch (...) {
         // Nobody is left to tell at this point.
     }
@@ -21,7 +22,8 @@ PluginHost::~PluginHost()
 PluginHost::Outcome PluginHost::show(const QString &baseName, QWidget *page,
                                      const Services &services)
 {
-    close();
+    if (!close())
+        return Outcome::FormStayed;
     DllLibrary library(libraryPath(baseName));
     if (!library.isLoaded())
         return Outcome::NotLoaded;
@@ -50,18 +52,34 @@ void PluginHost::resize()
         m_resize();
 }
 
-void PluginHost::close()
+bool PluginHost::close()
 {
     if (!isLoaded())
-        return;
+        return true;
+    // A box of the plug-in's close runs an event loop: a second close meanwhile waits for it.
+    if (m_closing)
+        return false;
     std::exception_ptr failure;
     if (m_close) {
+        m_closing = true;
         try {
-            m_close();
+            if (m_close() == CloseFrameFormStayed) {
+                m_closing = false;
+                return false;
+            }
         } catch (...) {
             failure = std::current_exception();
         }
+        m_closing = false;
     }
+    unload();
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
+void PluginHost::unload()
+{
     // Whatever the library left in its page is made of its code: it goes before the code does.
     if (m_page) {
         for (QWidget *child : m_page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
@@ -74,8 +92,6 @@ void PluginHost::close()
     m_resize = nullptr;
     m_library.unload();
     m_state = State::Empty;
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace kvl

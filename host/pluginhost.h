@@ -40,7 +40,8 @@ public:
         NotLoaded,    // no such library, or it does not load: the slot stays empty
         EntryMissing, // loaded, not opened: one of the three entries is missing
         OpenFailed,   // OpenFrame raised: loaded until the next close
-        Opened
+        Opened,
+        FormStayed // the open plug-in's form stayed open: nothing was changed
     };
 
     // Closes what is open, then loads DLL/<baseName> of the program folder, binds its entries
@@ -49,8 +50,9 @@ public:
 
     void resize(); // ReSizeFrame when loaded and bound
     // CloseFrame when bound, then the page is cleared and the library unloaded; an exception
-    // of CloseFrame is raised again after that.
-    void close();
+    // of CloseFrame is raised again after that. False when the plug-in answered that its form
+    // stayed open (or a close is already under way): then everything stays as it was.
+    bool close();
 
     State state() const { return m_state; }
     bool isLoaded() const { return m_state != State::Empty; }
@@ -59,12 +61,15 @@ public:
     bool hasReSizeFrame() const { return m_resize != nullptr; }
 
 private:
+    void unload(); // the page cleared and the library gone, whatever the plug-in said
+
     DllLibrary m_library;
     QPointer<QWidget> m_page;
     TOpenFrame m_open = nullptr;
     TCloseFrame m_close = nullptr;
     TReSizeFrame m_resize = nullptr;
     State m_state = State::Empty;
+    bool m_closing = false;
 };
 
 } // namespace kvl

@@ -55,6 +55,12 @@ void PluginForm::shown()
 
 void PluginForm::closeEvent(QCloseEvent *event)
 {
+    bool agreed = false;
+    guarded([&] { agreed = FormCloseQuery(); });
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
     guarded([this] { FormClose(); });
     event->accept();
 }

@@ -27,6 +27,9 @@ public:
 protected:
     virtual void FormCreate() {}
     virtual void FormShow() {}
+    // Asked before the form closes; false keeps it open with all it holds (a save the close
+    // offered failed). An exception keeps it open as well.
+    virtual bool FormCloseQuery() { return true; }
     virtual void FormClose() {}
 
     void closeEvent(QCloseEvent *event) override;

@@ -65,12 +65,20 @@ extern "C" Q_DECL_EXPORT std::int32_t KVL_STDCALL OpenFrame(std::uint32_t App, s
 
 extern "C" Q_DECL_EXPORT std::int32_t KVL_STDCALL CloseFrame()
 {
-    PluginForm *form = openForm();
+    static bool closing = false;
+    QPointer<PluginForm> form = openForm();
     if (!form)
         return 0;
-    form->close();
+    // Asked again from inside the close's own boxes: the first close decides.
+    if (closing)
+        return CloseFrameFormStayed;
+    closing = true;
+    const bool closed = form->close();
+    closing = false;
+    if (!closed && form)
+        return CloseFrameFormStayed; // the form and all it holds stay for the operator
     formReference().clear();
-    delete form;
+    delete form.data();
     return 1;
 }
 

@@ -767,10 +767,14 @@ void Tathreg_FM::warn(const QString &text) const
     G_ComIF->DIS_Message(u16(text));
 }
 
+bool Tathreg_FM::FormCloseQuery()
+{
+    // A save that fails keeps the form open with every typed value and mark.
+    commitPendingEdits();
+    return SaveIfChanged(1, 1, If_bc_ydy) && SaveIfChanged(2, 1, If_bc_xm);
+}
+
 void Tathreg_FM::FormClose()
 {
-    commitPendingEdits();
-    SaveIfChanged(1, 1, If_bc_ydy);
-    SaveIfChanged(2, 1, If_bc_xm);
     SQLStrs.clear();
 }

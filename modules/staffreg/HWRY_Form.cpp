@@ -157,9 +157,13 @@ void THWRY_FM::hw_yl_cxButtonClick()
     m_report.doReport(ReportStaffList);
 }
 
+bool THWRY_FM::FormCloseQuery()
+{
+    return SaveIfChanged(true); // a failed save keeps the form open, rows and marks kept
+}
+
 void THWRY_FM::FormClose()
 {
-    SaveIfChanged(true);
     m_report.close();
 }
 

@@ -354,8 +354,12 @@ void Tteamevt_FM::warn(const QString &text) const
     G_ComIF->DIS_Message(u16(text));
 }
 
+bool Tteamevt_FM::FormCloseQuery()
+{
+    return SaveIfChanged(true); // a failed save keeps the form open, rows and marks kept
+}
+
 void Tteamevt_FM::FormClose()
 {
-    SaveIfChanged(true);
     SQLStrs.clear();
 }

@@ -24,6 +24,7 @@ namespace kvl {
 namespace {
 
 const char *const kColumnProperty = "kvl_gridColumn";
+const char *const kIndexProperty = "kvl_gridIndex";
 const QDate kNullDate(1899, 12, 30); // the editor's stand-in for an empty date
 
 // Rows of a drop-down list as high as the grid's own rows, so Chinese names are not clipped.
@@ -148,11 +149,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
             if (col)
                 runGuarded([&] { Q_EMIT col->closeUp(); });
         };
-        // A choice from the list is the entered value: write it at once.
+        // A choice from the list is the entered value: write it at once. The write may open a
+        // box, during which the view can close the editor itself: it is then closed once.
         connect(combo, &QComboBox::activated, this, [this, combo] {
             auto *self = const_cast<GridDelegate *>(this);
             Q_EMIT self->commitData(combo);
-            Q_EMIT self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+            if (isLive(combo))
+                Q_EMIT self->closeEditor(combo, QAbstractItemDelegate::NoHint);
         });
         editor = combo;
         break;
@@ -170,8 +173,42 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     }
     Q_UNUSED(option);
     editor->setProperty(kColumnProperty, QVariant::fromValue<QObject *>(column));
+    editor->setProperty(kIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
     editor->setFont(m_view->font());
+    m_live.insert(editor);
+    connect(editor, &QObject::destroyed, this, [this, editor] {
+        m_live.remove(editor);
+        m_released.remove(editor);
+    });
     return editor;
+}
+
+QModelIndex GridDelegate::indexOf(const QWidget *editor)
+{
+    return editor->property(kIndexProperty).value<QPersistentModelIndex>();
+}
+
+void GridDelegate::beginCommit(QWidget *editor)
+{
+    m_committing.insert(editor);
+}
+
+bool GridDelegate::endCommit(QWidget *editor)
+{
+    m_committing.remove(editor);
+    if (!m_released.remove(editor))
+        return true;
+    editor->deleteLater();
+    return false;
+}
+
+void GridDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    if (m_committing.contains(editor)) {
+        m_released.insert(editor); // still on the commit's stack
+        return;
+    }
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

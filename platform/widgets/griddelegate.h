@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace kvl {
@@ -33,6 +34,19 @@ public:
     // The rectangle of a group row's expand button.
     static QRect expanderRect(const QRect &rowRect, int level);
 
+    // Editors this delegate made that still exist. Queued commits carry raw editor pointers,
+    // so the view looks a pointer up here before it touches the editor.
+    bool isLive(const QWidget *editor) const { return m_live.contains(editor); }
+    // While an editor's value is written a hook may open a box whose event loop runs; the view
+    // may release the editor meanwhile, and its destruction then waits for endCommit.
+    bool isCommitting(const QWidget *editor) const { return m_committing.contains(editor); }
+    void beginCommit(QWidget *editor);
+    // False when the editor was released during the commit (it is destroyed later).
+    bool endCommit(QWidget *editor);
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    // The cell an editor was made for; invalid once that cell's row or the model went.
+    static QModelIndex indexOf(const QWidget *editor);
+
 protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
@@ -44,6 +58,9 @@ private:
                     const QModelIndex &index) const;
 
     GridView *m_view;
+    mutable QSet<const QWidget *> m_live;
+    QSet<const QWidget *> m_committing;
+    mutable QSet<const QWidget *> m_released; // released while committing
 };
 
 } // namespace kvl

@@ -474,6 +474,49 @@ void GridView::resizeEvent(QResizeEvent *event)
         fitColumns();
 }
 
+GridDelegate *GridView::gridDelegate() const
+{
+    return static_cast<GridDelegate *>(itemDelegate());
+}
+
+bool GridView::isOpenEditor(const QWidget *editor) const
+{
+    if (!gridDelegate()->isLive(editor))
+        return false;
+    const QModelIndex index = GridDelegate::indexOf(editor);
+    return index.isValid() && indexWidget(index) == editor;
+}
+
+void GridView::commitData(QWidget *editor)
+{
+    GridDelegate *delegate = gridDelegate();
+    // A pointer from a queued commit may name an editor that is closed or gone; a commit from
+    // inside the editor's own box would ask the same question again.
+    if (!isOpenEditor(editor) || delegate->isCommitting(editor))
+        return;
+    delegate->beginCommit(editor);
+    QTableView::commitData(editor);
+    const bool kept = delegate->endCommit(editor);
+    const auto close = m_closeAfterCommit.find(editor);
+    if (close == m_closeAfterCommit.end())
+        return;
+    const QAbstractItemDelegate::EndEditHint hint = close.value();
+    m_closeAfterCommit.erase(close);
+    if (kept)
+        closeEditor(editor, hint);
+}
+
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (gridDelegate()->isCommitting(editor)) {
+        m_closeAfterCommit.insert(editor, hint);
+        return;
+    }
+    if (!isOpenEditor(editor))
+        return; // closed already, or released with its row
+    QTableView::closeEditor(editor, hint);
+}
+
 bool GridView::commitPendingEdit()
 {
     if (state() != QAbstractItemView::EditingState)

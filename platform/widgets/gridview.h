@@ -2,6 +2,7 @@
 
 #include "gridcolumn.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTableView>
@@ -12,6 +13,7 @@ namespace kvl {
 inline constexpr int GridRowPadding = 8;
 
 class GridModel;
+class GridDelegate;
 class BandHeaderView;
 
 // A table view of a data grid: declared columns over the rows of a data source's dataset, the
@@ -99,8 +101,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // A commit may open a box whose event loop runs on: the editor is written once, closed
+    // once and never touched after it went.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    GridDelegate *gridDelegate() const;
+    bool isOpenEditor(const QWidget *editor) const;
     void bindDataSet(DataSet *ds);
     void onDataSetCurrentChanged(int record);
     void onModelRebuilt();
@@ -126,6 +134,8 @@ private:
     QPointer<DataSet> m_lastFocusedSet;
     QPointer<DataSet> m_boundSet;
     QMetaObject::Connection m_sourceConnection;
+    // Closes asked for while the editor's commit ran, done when it returns.
+    QHash<const QWidget *, QAbstractItemDelegate::EndEditHint> m_closeAfterCommit;
 };
 
 } // namespace kvl

@@ -150,6 +150,7 @@ private Q_SLOTS:
     void entryCountsFilterPassedAndConfirmed();
     void pendingEditIsOfferedOnEveryWayOut_data();
     void pendingEditIsOfferedOnEveryWayOut();
+    void failedSaveAtCloseKeepsTheForm();
     void failedQueriesRefuse_data();
     void failedQueriesRefuse();
     void lostConnectionAddsNothing_data();
@@ -1155,6 +1156,38 @@ void AthregForm::pendingEditIsOfferedOnEveryWayOut()
     const qint64 saved = answer == QMessageBox::Yes ? 1 : 0;
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), saved);
     QVERIFY(!m_form->If_bc_ydy);
+}
+
+// Another station took the number typed here before the save at close: the form stays open
+// with the athlete, his number and his mark; with another number the next close saves.
+void AthregForm::failedSaveAtCloseKeepsTheForm()
+{
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    G_ComIF->SetCSDWBHE(199);
+    confirm();
+    kvl::GridColumn *number = m_form->ydy_qk_View->column(QStringLiteral("ydy_bh_Column"));
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(0, number, QStringLiteral("0103")));
+    m_db->execScript(athleteRow(4, OtherUnit, QStringLiteral("0103"), QStringLiteral("外")));
+    m_dialogs->clear();
+    m_dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes};
+    QVERIFY(!m_form->close());
+    const QStringList shown = m_dialogs->texts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+    QVERIFY2(shown.value(1).contains(QStringLiteral("0103")), qPrintable(shown.value(1)));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->If_bc_ydy);
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
+             QStringLiteral("0103"));
+    QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0101'")), qint64(1));
+    QVERIFY(m_form->ydy_qk_View->gridModel()->writeValue(0, number, QStringLiteral("0104")));
+    m_dialogs->clear();
+    m_dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes};
+    QVERIFY(m_form->close());
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0104'")), qint64(1));
+    m_form->show();
+    m_form->shown();
 }
 
 void AthregForm::detailPanelCells()

@@ -60,6 +60,12 @@ FIXTURE_EXPORT std::int32_t KVL_STDCALL OpenFrame(std::uint32_t App, std::uint32
 
 FIXTURE_EXPORT std::int32_t KVL_STDCALL CloseFrame()
 {
+    // While the file "<log>.stay" exists the form stays open, as a form whose save failed.
+    if (g_form &&
+        QFile::exists(qEnvironmentVariable("KVL_FIXTURE_LOG") + QStringLiteral(".stay"))) {
+        record(QStringLiteral("close stayed"));
+        return -1;
+    }
     record(QStringLiteral("close form=%1").arg(g_form ? 1 : 0));
     if (!g_form)
         return 0;

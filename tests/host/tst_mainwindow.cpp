@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -53,6 +54,9 @@ private slots:
     void pageResizeReachesPlugin();
     void documentsPage();
     void closeOrder();
+    void treeFollowsTheRibbon();
+    void formThatStaysKeepsTheHost_data();
+    void formThatStaysKeepsTheHost();
     void recentList();
     void recentListFromFile_data();
     void recentListFromFile();
@@ -366,6 +370,117 @@ void MainWindowTest::closeOrder()
              (QStringList{"close form=1", "unload", "close form=1", "unload"}));
     QCOMPARE(m_env->header("System/cfgdesk.DAT"), CommonSettings::builtIn().closedHeader);
     QVERIFY(!G_ComIF);
+}
+
+// The ribbon opens an area: the tree shows it without opening it again, and choosing the
+// area the tree showed before opens that one.
+void MainWindowTest::treeFollowsTheRibbon()
+{
+    m_env->installPlugin("fixture_full", "staffreg");
+    m_env->installPlugin("fixture_full", "teamevt");
+    start();
+    openWindow();
+    auto *tree = m_main->findChild<QTreeWidget *>("FM_TreeView");
+    const auto node = [tree](const QString &caption) {
+        return tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    tree->setCurrentItem(node("会务人员"));
+    action("TTXM_AC")->trigger();
+    QCOMPARE(tree->currentItem(), node("团体项目"));
+    QVERIFY(node("团体项目")->isSelected());
+    const QStringList opens = m_env->pluginCalls().filter("open ");
+    QCOMPARE(opens.size(), 2); // staff, then teams once
+    m_env->clearPluginCalls();
+    tree->setCurrentItem(node("会务人员"));
+    QCOMPARE(m_env->pluginCalls().filter(QRegularExpression("^(?!resize)")),
+             (QStringList{"close form=1", "unload", "load",
+                          QStringLiteral("open page=fm_Sheet app=%1 frm=0 services=111")
+                              .arg(static_cast<std::uint32_t>(m_main->winId()))}));
+    // A rebuilt tree still shows the open area.
+    m_main->navigationFrame()->BuildTreeView();
+    QCOMPARE(tree->currentItem(), node("会务人员"));
+}
+
+void MainWindowTest::formThatStaysKeepsTheHost_data()
+{
+    QTest::addColumn<QString>("library"); // where the form that stays is open
+    QTest::addColumn<QString>("wayOut");
+    for (const char *way : {"tree", "ribbon area", "ribbon exit", "window close"})
+        QTest::addRow("business form, %s", way) << "staffreg" << way;
+    for (const char *way : {"page change", "documents again", "ribbon exit", "window close"})
+        QTest::addRow("documents form, %s", way) << "meetdocs" << way;
+}
+
+// A plug-in whose form stayed open (its save at close failed) answers CloseFrame with -1: the
+// host changes nothing, whichever way out was taken, until the form agrees to close.
+void MainWindowTest::formThatStaysKeepsTheHost()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, wayOut);
+    m_env->installPlugin("fixture_full", library);
+    m_env->installPlugin("fixture_full", "teamevt");
+    start();
+    openWindow();
+    auto *tree = m_main->findChild<QTreeWidget *>("FM_TreeView");
+    auto *frame = m_main->navigationFrame();
+    auto *framePages = frame->findChild<PageControl *>("FM_PageControl");
+    auto *pc = m_main->findChild<PageControl *>("pcHeader");
+    const bool documents = library == "meetdocs";
+    const auto node = [tree](const QString &caption) {
+        return tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    };
+    if (documents)
+        m_main->findChild<QToolButton *>("KVLXX_BButton")->click();
+    else
+        action("HWRY_AC")->trigger();
+    TabSheet *formPage = page(documents ? "kvldt_Sheet" : "fm_Sheet");
+    const auto leave = [&] {
+        if (wayOut == "tree")
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(node("团体项目")).center());
+        else if (wayOut == "ribbon area")
+            action("TTXM_AC")->trigger();
+        else if (wayOut == "page change")
+            action("TTZFCX_AC")->trigger();
+        else if (wayOut == "documents again")
+            m_main->findChild<QToolButton *>("KVLXX_BButton")->click();
+        else if (wayOut == "ribbon exit")
+            action("Act_exit")->trigger();
+        else
+            m_main->close();
+    };
+    QFile stay(m_env->path("calls.log.stay"));
+    QVERIFY(stay.open(QIODevice::WriteOnly));
+    stay.close();
+    m_env->clearPluginCalls();
+    leave();
+    QCOMPARE(m_env->pluginCalls().filter(QRegularExpression("^(?!resize)")),
+             QStringList{"close stayed"});
+    QVERIFY(m_main->isVisible());
+    QVERIFY(G_ComIF);
+    QCOMPARE(formPage->findChildren<QLabel *>("fixtureForm").size(), 1);
+    if (documents) {
+        QCOMPARE(pc->activePage(), page("kvldt_Sheet"));
+        QVERIFY(m_main->documents().isLoaded());
+    } else {
+        QCOMPARE(pc->activePage(), page("MKVLMGR_Sheet"));
+        QCOMPARE(framePages->activePage(), page("fm_Sheet")); // never the loading page
+        QCOMPARE(tree->currentItem(), node("会务人员"));
+        QTRY_VERIFY(node("会务人员")->isSelected());
+        QVERIFY(!node("团体项目")->isSelected());
+        QVERIFY(frame->plugin().isLoaded());
+    }
+
+    // The form agrees: the same way out goes through.
+    QVERIFY(QFile::remove(m_env->path("calls.log.stay")));
+    m_env->clearPluginCalls();
+    leave();
+    QCOMPARE(m_env->pluginCalls().filter(QRegularExpression("^(?!resize)")).mid(0, 2),
+             (QStringList{"close form=1", "unload"}));
+    if (wayOut == "ribbon exit" || wayOut == "window close") {
+        QVERIFY(!m_main->isVisible());
+        QVERIFY(!G_ComIF);
+    }
 }
 
 void MainWindowTest::recentList()

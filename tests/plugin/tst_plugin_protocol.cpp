@@ -64,6 +64,7 @@ private slots:
     void constructionFailureReachesHost();
     void noPageNoForm();
     void pageFreedWithFormInIt();
+    void formThatStaysIsKept();
     void onlyTheEntriesAreExported();
 };
 
@@ -223,6 +224,30 @@ void TestPluginProtocol::pageFreedWithFormInIt()
     page.reset();
     QVERIFY(form.isNull());
     QCOMPARE(plugin.resize(), 0);
+    QCOMPARE(plugin.close(), 0);
+}
+
+// A form that refuses to close (its save failed) stays with the library's reference to it;
+// CloseFrame answers -1, and closes it once the form agrees.
+void TestPluginProtocol::formThatStaysIsKept()
+{
+    LoadedPlugin plugin;
+    QVERIFY(plugin.ok());
+    auto page = makePage();
+    QCOMPARE(plugin.open(0, 0, page.get(), nullptr, nullptr, nullptr), 1);
+    QPointer<QWidget> form(formsIn(page.get()).value(0));
+    page->setProperty("stays", true);
+    QCOMPARE(plugin.close(), CloseFrameFormStayed);
+    QCOMPARE(plugin.close(), CloseFrameFormStayed);
+    QVERIFY(!form.isNull());
+    QVERIFY(form->isVisible());
+    QCOMPARE(page->property("asked").toInt(), 2);
+    QCOMPARE(page->property("closed").toInt(), 0);
+    QCOMPARE(plugin.resize(), 1); // still the open form
+    page->setProperty("stays", false);
+    QCOMPARE(plugin.close(), 1);
+    QVERIFY(form.isNull());
+    QCOMPARE(page->property("closed").toInt(), 1);
     QCOMPARE(plugin.close(), 0);
 }
 

@@ -137,6 +137,7 @@ private Q_SLOTS:
     void deletingTheOnlyChangedRowThenClosing();
     void closingWithChanges_data();
     void closingWithChanges();
+    void failedSaveAtCloseKeepsTheForm();
     void editAfterSaveMarksAgain();
     void rejectedInsertLeavesTheDatabase_data();
     void rejectedInsertLeavesTheDatabase();
@@ -569,6 +570,36 @@ void StaffregForm::closingWithChanges()
     // Answered once: nothing is asked again.
     QVERIFY(m_form->SaveIfChanged(true));
     QCOMPARE(m_dialogs->shown.size(), 1);
+}
+
+// The server refuses a row the save at close writes: the form stays open with the edit and
+// its mark; mended, the next close saves.
+void StaffregForm::failedSaveAtCloseKeepsTheForm()
+{
+    openForm();
+    m_db->exec(QStringLiteral("CREATE TRIGGER refuse_staff BEFORE INSERT ON kvl_hwryb FOR EACH ROW "
+                              "IF NEW.FC_XM = '拒收' THEN SIGNAL SQLSTATE '45000' SET "
+                              "MESSAGE_TEXT = 'refused'; END IF"));
+    const auto dropTrigger =
+        qScopeGuard([this] { m_db->exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_staff")); });
+    kvl::DataSet *ds = m_form->CS_tDataSet;
+    QVERIFY(ds->locate(QStringLiteral("FN_ID"), 101));
+    QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", QStringLiteral("拒收")));
+    m_dialogs->answers = {QMessageBox::Yes};
+    QVERIFY(!m_form->close());
+    QCOMPARE(m_dialogs->texts(), (QStringList{SaveQuestion, FailedSave}));
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->if_data_change);
+    QVERIFY(ds->locate(QStringLiteral("FN_ID"), 101));
+    QCOMPARE(ds->field(QStringLiteral("FC_XM")).asString(), QStringLiteral("拒收"));
+    QCOMPARE(ds->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(stored(101, QStringLiteral("FC_XM")), QStringLiteral("周建国"));
+    QVERIFY(write(ds->recNo() - 1, "hwry_XM_Column", QStringLiteral("周建华")));
+    m_dialogs->clear();
+    m_dialogs->answers = {QMessageBox::Yes};
+    QVERIFY(m_form->close());
+    QCOMPARE(m_dialogs->texts(), QStringList{SaveQuestion});
+    QCOMPARE(stored(101, QStringLiteral("FC_XM")), QStringLiteral("周建华"));
 }
 
 void StaffregForm::editAfterSaveMarksAgain()

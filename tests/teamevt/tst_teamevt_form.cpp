@@ -84,6 +84,7 @@ private Q_SLOTS:
     void failedSaveLeavesTheServerAsItWas();
     void saveQuestionAtClose_data();
     void saveQuestionAtClose();
+    void failedSaveAtCloseKeepsTheForm();
     void deleteReleasesTheMembers_data();
     void deleteReleasesTheMembers();
     void failedDeleteKeepsTheTeam();
@@ -663,6 +664,43 @@ void TeamevtForm::saveQuestionAtClose()
     m_form->close();
     QCOMPARE(m_dialogs->texts(), QStringList());
     m_form->show();
+}
+
+// Another station filled the event's limit while a team was added here: the save at close is
+// refused and the form stays open with the team, so the operator can delete or rename it.
+void TeamevtForm::failedSaveAtCloseKeepsTheForm()
+{
+    setSetting(102021, QStringLiteral("2"));
+    m_db->exec(teamRow(500, Unit, 21, 1, 5102, 3002, QStringLiteral("一队"), QStringLiteral("A")));
+    m_form->shown();
+    choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("团体赛"),
+           QStringLiteral("新队"));
+    m_form->ttxm_tj_Button->click();
+    const qint64 added = m_form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    m_db->exec(teamRow(510, Unit, 21, 1, 5102, 3002, QStringLiteral("别队"), QStringLiteral("X")));
+    m_dialogs->clear();
+    m_dialogs->answers << QMessageBox::Yes;
+    QVERIFY(!m_form->close());
+    QCOMPARE(warnings(), QStringList{QStringLiteral(
+                             "甲组_一中_男子团体赛：此项目，每个单位只能报2个代表队，此项目已报满"
+                             "。团体项目报名表未保存，数据库中的记录未改变。")});
+    QVERIFY(m_form->isVisible());
+    QVERIFY(m_form->If_data_change);
+    QVERIFY(m_form->TTXM_DS->locate(QStringLiteral("FN_ID"), added));
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("FC_DBD_MC")).asString(),
+             QStringLiteral("新队"));
+    // The other station gives its team up: the next close asks again and saves.
+    m_db->exec(QStringLiteral("DELETE FROM kvl_ttxmb WHERE FN_ID = 510"));
+    m_dialogs->clear();
+    m_dialogs->answers << QMessageBox::Yes;
+    QVERIFY(m_form->close());
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“团体项目报名表”表纪录已修改，保存吗？")});
+    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FN_ID = %1").arg(added)),
+             qint64(1));
+    m_form->show();
+    m_form->shown();
 }
 
 void TeamevtForm::deleteReleasesTheMembers_data()

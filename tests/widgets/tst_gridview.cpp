@@ -14,8 +14,12 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace kvl;
 using namespace kvltest;
@@ -98,6 +102,8 @@ private Q_SLOTS:
     void listCellsOfferTheColumnItems_data();
     void listCellsOfferTheColumnItems();
     void closeUpComesBeforeValidation();
+    void refusalBoxFromInsideACommit_data();
+    void refusalBoxFromInsideACommit();
     void wheelCanBeIgnored_data();
     void wheelCanBeIgnored();
     void readOnlyRefusesEdits();
@@ -472,6 +478,120 @@ void GridViewTest::closeUpComesBeforeValidation()
     Q_EMIT combo->activated(1);
     QCOMPARE(order, (QStringList{QStringLiteral("closeUp"), QStringLiteral("validate:跳远"),
                                  QStringLiteral("changed:跳远")}));
+}
+
+void GridViewTest::refusalBoxFromInsideACommit_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("how"); // what the operator does in the editor
+    QTest::addColumn<bool>("mouse");  // the box is closed by a click, else by Enter
+    QTest::addColumn<QString>("accepted");
+    const struct
+    {
+        const char *name, *column, *how, *accepted;
+    } cases[] = {{"lookup typed", "ydy_bsxm_Column", "type 铅球", "铅球"},
+                 {"lookup chosen from the list", "ydy_bsxm_Column", "list", "跳远"},
+                 {"choice chosen from the list", "ydy_sfzy_Column", "list", "0"},
+                 {"masked text", "ydy_bh_Column", "type 0110", "0120"},
+                 {"date", "csrq_Column", "up", "2012-03-04"}};
+    for (const auto &c : cases) {
+        for (const bool mouse : {false, true}) {
+            QTest::addRow("%s, box closed by %s", c.name, mouse ? "mouse" : "Enter")
+                << c.column << c.how << mouse << c.accepted;
+        }
+    }
+}
+
+// A validate hook that refuses with a real message box: the box's event loop runs inside the
+// editor's commit, where queued closes and deletes of the editor come due. One box, the row
+// unchanged, the editor closed once, and the next edit works.
+void GridViewTest::refusalBoxFromInsideACommit()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, how);
+    QFETCH(bool, mouse);
+    QFETCH(QString, accepted);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("editor|Editor")));
+    AthleteView f;
+    f.ds->edit();
+    f.ds->field(QStringLiteral("FD_YDY_CSR")).setValue(QDate(2011, 3, 4));
+    f.ds->post();
+    f.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.view));
+    GridColumn *c = f.view.column(column);
+    const int record = f.view.focusedRecord();
+    const QString before = GridModel::displayText(f.ds->field(c->fieldName()).value());
+    int boxes = 0;
+    bool refuse = true;
+    c->setValidator([&](const QVariant &, QVariant &) {
+        if (!refuse)
+            return true;
+        ++boxes;
+        Dialogs::instance().message(QStringLiteral("提示"), QStringLiteral("此项目已报满。"),
+                                    Dialogs::Icon::Warning);
+        return false;
+    });
+    // The operator closes the box once it is up.
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (mouse)
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    closer.start();
+    const auto openByDoubleClick = [&] {
+        const QRect cell = f.view.visualRect(f.view.model()->index(0, f.col(c)));
+        QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(f.view.viewport(), Qt::LeftButton, {}, cell.center());
+        QWidget *editor = f.view.indexWidget(f.view.model()->index(0, f.col(c)));
+        return editor;
+    };
+    const auto enterValue = [&](QWidget *editor, const QString &what) {
+        QWidget *keys = QApplication::focusWidget();
+        QVERIFY(keys == editor || editor->isAncestorOf(keys));
+        if (what.startsWith(QStringLiteral("type "))) {
+            QTest::keyClick(keys, Qt::Key_A, Qt::ControlModifier);
+            typeText(keys, what.mid(5));
+        } else if (what == QStringLiteral("list")) {
+            QTest::keyClick(keys, Qt::Key_F4);
+            QAbstractItemView *list = qobject_cast<QComboBox *>(editor)->view();
+            QTRY_VERIFY(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Down);
+        } else {
+            QTest::keyClick(keys, Qt::Key_Up);
+        }
+        QTest::keyClick(what == QStringLiteral("list") ? QApplication::focusWidget() : keys,
+                        Qt::Key_Return);
+    };
+
+    QWidget *editor = openByDoubleClick();
+    QVERIFY(editor);
+    enterValue(editor, how);
+    QTRY_COMPARE(boxes, 1);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTest::qWait(50); // queued commits and deferred deletes come due
+    QCOMPARE(boxes, 1);
+    QCOMPARE(GridModel::displayText(f.ds->field(c->fieldName()).value()), before);
+    QCOMPARE(f.view.focusedRecord(), record);
+    QVERIFY(!f.view.indexWidget(f.view.model()->index(0, f.col(c))));
+    QVERIFY(!f.view.commitPendingEdit()); // no editor left open
+
+    // The next edit of the same cell is written. (The offscreen platform leaves no window
+    // active once the box went; a desktop gives the activation back.)
+    refuse = false;
+    f.view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.view));
+    editor = openByDoubleClick();
+    QVERIFY(editor);
+    enterValue(editor, how == QStringLiteral("type 0110") ? QStringLiteral("type 0120") : how);
+    QTest::qWait(50);
+    QCOMPARE(GridModel::displayText(f.ds->field(c->fieldName()).value()), accepted);
+    QCOMPARE(boxes, 1);
 }
 
 void GridViewTest::wheelCanBeIgnored_data()

@@ -37,6 +37,12 @@ void TTestPlugin_FM::FormShow()
     setProperty("showFinished", true);
 }
 
+bool TTestPlugin_FM::FormCloseQuery()
+{
+    count("asked");
+    return !m_page->property("stays").toBool();
+}
+
 void TTestPlugin_FM::FormClose()
 {
     count("closed");

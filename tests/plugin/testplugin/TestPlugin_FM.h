@@ -6,7 +6,8 @@ class QPushButton;
 
 // The test plug-in's form. It counts its handlers in properties of its page ("created",
 // "shown", "closed") and raises where the page's property "failIn" says ("construct", "create"
-// or "show").
+// or "show"). While the page's property "stays" is true it refuses to close, as a form whose
+// save at close failed.
 class TTestPlugin_FM final : public kvl::plugin::PluginForm
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    bool FormCloseQuery() override;
     void FormClose() override;
 
 private:
