@@ -15,6 +15,7 @@
 #include "gridcolumn.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
 #include "testdb.h"
@@ -23,10 +24,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -426,27 +424,9 @@ void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydyb WHERE FN_ID = 1 FOR UPDATE"));
     const qint64 victim = connectionId(m_a);
-    std::atomic<bool> sawWait{false};
-    std::thread killer([this, victim, &holder, &sawWait] {
-        kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000 && !sawWait; ++i) {
-            sawWait =
-                db.count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
-                        "COMMAND = 'Query' AND TIME_MS > 300")
-                        .arg(victim)) > 0;
-            if (sawWait)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        db.exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        holder.exec(QStringLiteral("COMMIT"));
-    });
+    kvltest::KillWhenWaiting killer(m_settings.database, victim, holder);
     use(m_a)->ydy_bc_Button->click();
-    killer.join();
-    QVERIFY(sawWait);
+    QVERIFY(killer.join());
     QVERIFY(m_dialogs->texts().isEmpty());
     QVERIFY(!m_a.form->If_bc_ydy);
     QVERIFY(connectionId(m_a) != victim);

@@ -12,6 +12,7 @@
 #include "gridcolumn.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "killwhenwaiting.h"
 #include "pluginservices.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -20,10 +21,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using kvl::u16;
 using kvl::plugin::G_ComIF;
@@ -221,27 +219,9 @@ void StaffStations::lostConnectionRunsTheSaveAgain()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_hwryb WHERE FN_ID = 101 FOR UPDATE"));
     const qint64 victim = connectionId(m_a);
-    std::atomic<bool> sawWait{false};
-    std::thread killer([this, victim, &holder, &sawWait] {
-        kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000 && !sawWait; ++i) {
-            sawWait =
-                db.count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
-                        "COMMAND = 'Query' AND TIME_MS > 300")
-                        .arg(victim)) > 0;
-            if (sawWait)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        db.exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        holder.exec(QStringLiteral("COMMIT"));
-    });
+    kvltest::KillWhenWaiting killer(m_settings.database, victim, holder);
     a->hw_bc_cxButton->click();
-    killer.join();
-    QVERIFY(sawWait);
+    QVERIFY(killer.join());
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!a->if_data_change);
     QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));

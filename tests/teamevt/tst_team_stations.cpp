@@ -14,6 +14,7 @@
 #include "gridcolumn.h"
 #include "gridmodel.h"
 #include "gridview.h"
+#include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
 #include "teamevt_Form.h"
@@ -24,10 +25,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -76,9 +74,7 @@ private:
     qint64 deletes(Station &s); // DELETEs the station's session ran so far
     qint64 count(const QString &sql) { return m_db->count(sql); }
     // Kills `victim` once its session waits for a lock, then ends `holder`'s transaction.
-    std::thread killWhenWaiting(qint64 victim, kvltest::TestDb &holder);
     // The last killWhenWaiting found its victim in a statement that waits.
-    std::atomic<bool> m_sawWait{false};
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -216,28 +212,6 @@ qint64 TeamStations::deletes(Station &s)
     return status.field(QStringLiteral("Value")).asInt64();
 }
 
-std::thread TeamStations::killWhenWaiting(qint64 victim, kvltest::TestDb &holder)
-{
-    m_sawWait = false;
-    return std::thread([this, victim, &holder] {
-        kvltest::TestDb db(m_settings.database);
-        for (int i = 0; i < 1000 && !m_sawWait; ++i) {
-            m_sawWait =
-                db.count(
-                    QStringLiteral(
-                        "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 AND "
-                        "COMMAND = 'Query' AND TIME_MS > 300")
-                        .arg(victim)) > 0;
-            if (m_sawWait)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        db.exec(QStringLiteral("KILL CONNECTION %1").arg(victim));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        holder.exec(QStringLiteral("COMMIT"));
-    });
-}
-
 // B deletes team 500 while A still lists it and edits its remark: A's save is refused whole
 // (its other edit is not stored either), names the team, keeps its marks and does not bring
 // the team back.
@@ -364,10 +338,9 @@ void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ttxmb WHERE FN_ID = %1 FOR UPDATE")
                      .arg(inCheck ? 700 : 500));
-    std::thread killer = killWhenWaiting(connectionId(m_a), holder);
+    kvltest::KillWhenWaiting killer(m_settings.database, connectionId(m_a), holder);
     m_a.form->ttxm_bc_Button->click();
-    killer.join();
-    QVERIFY(m_sawWait);
+    QVERIFY(killer.join());
     QCOMPARE(warnings(), QStringList());
     QVERIFY(!m_a.form->If_data_change);
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新团体队'")),
@@ -386,10 +359,9 @@ void TeamStations::lostConnectionFailsTheJoin()
     kvltest::TestDb holder(m_settings.database);
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydybsxmb WHERE FN_ID = 1103 FOR UPDATE"));
-    std::thread killer = killWhenWaiting(connectionId(m_a), holder);
+    kvltest::KillWhenWaiting killer(m_settings.database, connectionId(m_a), holder);
     use(m_a)->tj_Button->click();
-    killer.join();
-    QVERIFY(m_sawWait);
+    QVERIFY(killer.join());
     QCOMPARE(warnings(), QStringList{QStringLiteral("运动员未能加入代表队，请重试。")});
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ydybsxmb WHERE FN_TTID = 500")),
              qint64(2));
