@@ -18,6 +18,7 @@
 #include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
+#include "stationsession.h"
 #include "testdb.h"
 #include "unistate.h"
 
@@ -91,7 +92,6 @@ private:
     void addEntry(Station &s, const QString &event);
     void typeNumber(Station &s, const QString &number);
     QStringList numbers(Station &s); // the list's numbers in list order
-    qint64 connectionId(Station &s);
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
     qint64 selects(Station &s); // SELECTs the station's session ran so far
 
@@ -121,7 +121,7 @@ void Stations::initTestCase()
         use(*s);
         s->form = kvltest::openForm<Tathreg_FM>(s->page, {1000, 700});
     }
-    QVERIFY(connectionId(m_a) != connectionId(m_b));
+    QVERIFY(kvltest::sessionConnectionId(*m_a.uni) != kvltest::sessionConnectionId(*m_b.uni));
 }
 
 void Stations::cleanupTestCase()
@@ -206,14 +206,6 @@ QStringList Stations::numbers(Station &s)
     for (int i = 0; i < ds->recordCount(); ++i)
         out << ds->visibleValue(i, ds->fieldIndex(QStringLiteral("FC_YDY_ID"))).toString();
     return out;
-}
-
-qint64 Stations::connectionId(Station &s)
-{
-    kvl::DataSet ids;
-    if (!s.uni->GetDATA(u"select connection_id() as id", &ids))
-        return 0;
-    return ids.field(QStringLiteral("id")).asInt64();
 }
 
 qint64 Stations::count(const QString &where, const QString &table)
@@ -393,15 +385,15 @@ void Stations::killedConnectionComesBack()
 {
     confirm(m_a);
     addAthlete(m_a, QStringLiteral("甲"));
-    const qint64 before = connectionId(m_a);
+    const qint64 before = kvltest::sessionConnectionId(*m_a.uni);
     m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(before));
     QCOMPARE(count(QStringLiteral("1")), qint64(0));
     use(m_a)->ydy_bc_Button->click();
     QVERIFY(m_dialogs->texts().isEmpty());
     QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲' AND FC_YDY_ID = '0101'")), qint64(1));
-    QVERIFY(connectionId(m_a) != before);
+    QVERIFY(kvltest::sessionConnectionId(*m_a.uni) != before);
     // A read after another drop runs again on the new connection: the next number is found.
-    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(connectionId(m_a)));
+    m_db->exec(QStringLiteral("KILL CONNECTION %1").arg(kvltest::sessionConnectionId(*m_a.uni)));
     addAthlete(m_a, QStringLiteral("乙"));
     QCOMPARE(m_a.form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
              QStringLiteral("0102"));
@@ -423,13 +415,13 @@ void Stations::transactionCutOffRunsAgainAndIsStoredWhole()
     kvltest::TestDb holder(m_settings.database);
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydyb WHERE FN_ID = 1 FOR UPDATE"));
-    const qint64 victim = connectionId(m_a);
+    const qint64 victim = kvltest::sessionConnectionId(*m_a.uni);
     kvltest::KillWhenWaiting killer(m_settings.database, victim, holder);
     use(m_a)->ydy_bc_Button->click();
     QVERIFY(killer.join());
     QVERIFY(m_dialogs->texts().isEmpty());
     QVERIFY(!m_a.form->If_bc_ydy);
-    QVERIFY(connectionId(m_a) != victim);
+    QVERIFY(kvltest::sessionConnectionId(*m_a.uni) != victim);
     QCOMPARE(count(QStringLiteral("1")), qint64(2));
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲一'")), qint64(1));
     QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));

@@ -14,6 +14,7 @@
 #include "gridview.h"
 #include "killwhenwaiting.h"
 #include "pluginservices.h"
+#include "stationsession.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
@@ -69,8 +70,6 @@ private Q_SLOTS:
 private:
     THWRY_FM *use(Station &s);
     void write(Station &s, qint64 id, const char *column, const QVariant &value);
-    qint64 connectionId(Station &s);
-    qint64 deletes(Station &s);
     qint64 count(const QString &where)
     {
         return m_db->count(QStringLiteral("SELECT COUNT(*) FROM kvl_hwryb WHERE ") + where);
@@ -147,22 +146,6 @@ void StaffStations::write(Station &s, qint64 id, const char *column, const QVari
     QVERIFY(f->if_data_change);
 }
 
-qint64 StaffStations::connectionId(Station &s)
-{
-    kvl::DataSet rows;
-    if (!s.uni->GetDATA(u"select connection_id() as id", &rows))
-        return 0;
-    return rows.field(QStringLiteral("id")).asInt64();
-}
-
-qint64 StaffStations::deletes(Station &s)
-{
-    kvl::DataSet status;
-    if (!s.uni->GetDATA(u"SHOW SESSION STATUS LIKE 'Com_delete'", &status))
-        return -1;
-    return status.field(QStringLiteral("Value")).asInt64();
-}
-
 // B deletes 周建国 while A edits him and 李慧敏: A's save is refused whole, names him, keeps its
 // marks, and he stays deleted.
 void StaffStations::rowDeletedElsewhereIsNotBroughtBack()
@@ -193,16 +176,16 @@ void StaffStations::newRowIsOnlyInserted()
     a->hw_tj_cxButton->click();
     const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
     write(m_a, id, "hwry_XM_Column", QStringLiteral("新人"));
-    qint64 before = deletes(m_a);
+    qint64 before = kvltest::sessionDeletes(*m_a.uni);
     a->hw_bc_cxButton->click();
     QCOMPARE(m_dialogs->texts(), QStringList());
-    QCOMPARE(deletes(m_a) - before, qint64(0));
+    QCOMPARE(kvltest::sessionDeletes(*m_a.uni) - before, qint64(0));
     QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));
     write(m_a, id, "hwry_LXDZ_Column", QStringLiteral("再改"));
-    before = deletes(m_a);
+    before = kvltest::sessionDeletes(*m_a.uni);
     a->hw_bc_cxButton->click();
     QCOMPARE(m_dialogs->texts(), QStringList());
-    QCOMPARE(deletes(m_a) - before, qint64(1));
+    QCOMPARE(kvltest::sessionDeletes(*m_a.uni) - before, qint64(1));
     QCOMPARE(count(QStringLiteral("FC_XM = '新人' AND FC_LXDZ = '再改'")), qint64(1));
 }
 
@@ -218,7 +201,7 @@ void StaffStations::lostConnectionRunsTheSaveAgain()
     kvltest::TestDb holder(m_settings.database);
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_hwryb WHERE FN_ID = 101 FOR UPDATE"));
-    const qint64 victim = connectionId(m_a);
+    const qint64 victim = kvltest::sessionConnectionId(*m_a.uni);
     kvltest::KillWhenWaiting killer(m_settings.database, victim, holder);
     a->hw_bc_cxButton->click();
     QVERIFY(killer.join());

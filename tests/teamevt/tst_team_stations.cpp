@@ -17,6 +17,7 @@
 #include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
+#include "stationsession.h"
 #include "teamevt_Form.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -70,8 +71,6 @@ private:
     void addTeam(Station &s, const QString &event, const QString &name);
     QStringList ids(kvl::DataSet *ds);
     QStringList warnings() const;
-    qint64 connectionId(Station &s);
-    qint64 deletes(Station &s); // DELETEs the station's session ran so far
     qint64 count(const QString &sql) { return m_db->count(sql); }
     // Kills `victim` once its session waits for a lock, then ends `holder`'s transaction.
     // The last killWhenWaiting found its victim in a statement that waits.
@@ -196,22 +195,6 @@ QStringList TeamStations::warnings() const
     return texts;
 }
 
-qint64 TeamStations::connectionId(Station &s)
-{
-    kvl::DataSet rows;
-    if (!s.uni->GetDATA(u"select connection_id() as id", &rows))
-        return 0;
-    return rows.field(QStringLiteral("id")).asInt64();
-}
-
-qint64 TeamStations::deletes(Station &s)
-{
-    kvl::DataSet status;
-    if (!s.uni->GetDATA(u"SHOW SESSION STATUS LIKE 'Com_delete'", &status))
-        return -1;
-    return status.field(QStringLiteral("Value")).asInt64();
-}
-
 // B deletes team 500 while A still lists it and edits its remark: A's save is refused whole
 // (its other edit is not stored either), names the team, keeps its marks and does not bring
 // the team back.
@@ -240,19 +223,19 @@ void TeamStations::teamDeletedElsewhereIsNotBroughtBack()
 void TeamStations::newTeamIsOnlyInserted()
 {
     addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新队"));
-    qint64 before = deletes(m_a);
+    qint64 before = kvltest::sessionDeletes(*m_a.uni);
     use(m_a)->ttxm_bc_Button->click();
     QCOMPARE(warnings(), QStringList());
-    QCOMPARE(deletes(m_a) - before, qint64(0));
+    QCOMPARE(kvltest::sessionDeletes(*m_a.uni) - before, qint64(0));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")),
              qint64(1));
     // Once saved it is an ordinary stored row.
     const qint64 id = m_a.form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
     remark(m_a, id, QStringLiteral("再改"));
-    before = deletes(m_a);
+    before = kvltest::sessionDeletes(*m_a.uni);
     m_a.form->ttxm_bc_Button->click();
     QCOMPARE(warnings(), QStringList());
-    QCOMPARE(deletes(m_a) - before, qint64(1));
+    QCOMPARE(kvltest::sessionDeletes(*m_a.uni) - before, qint64(1));
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_BZ = '再改'")),
              qint64(1));
 }
@@ -338,7 +321,8 @@ void TeamStations::lostConnectionNeverLeavesASaveDoneWithNothingStored()
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ttxmb WHERE FN_ID = %1 FOR UPDATE")
                      .arg(inCheck ? 700 : 500));
-    kvltest::KillWhenWaiting killer(m_settings.database, connectionId(m_a), holder);
+    kvltest::KillWhenWaiting killer(m_settings.database, kvltest::sessionConnectionId(*m_a.uni),
+                                    holder);
     m_a.form->ttxm_bc_Button->click();
     QVERIFY(killer.join());
     QCOMPARE(warnings(), QStringList());
@@ -359,7 +343,8 @@ void TeamStations::lostConnectionFailsTheJoin()
     kvltest::TestDb holder(m_settings.database);
     holder.exec(QStringLiteral("START TRANSACTION"));
     holder.query(QStringLiteral("SELECT * FROM kvl_ydybsxmb WHERE FN_ID = 1103 FOR UPDATE"));
-    kvltest::KillWhenWaiting killer(m_settings.database, connectionId(m_a), holder);
+    kvltest::KillWhenWaiting killer(m_settings.database, kvltest::sessionConnectionId(*m_a.uni),
+                                    holder);
     use(m_a)->tj_Button->click();
     QVERIFY(killer.join());
     QCOMPARE(warnings(), QStringList{QStringLiteral("运动员未能加入代表队，请重试。")});
