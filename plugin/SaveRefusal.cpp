@@ -1,5 +1,6 @@
 #include "SaveRefusal.h"
 
+#include "dataset.h"
 #include "gridcolumn.h"
 #include "gridview.h"
 
@@ -19,6 +20,11 @@ QString columnOfServerError(const QString &text)
     static const QRegularExpression column(QStringLiteral("column '([^']+)'"));
     const QRegularExpressionMatch m = column.match(text);
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString textAtRow(const kvl::DataSet &ds, int recNo, const QString &field)
+{
+    return ds.visibleValue(recNo - 1, ds.fieldIndex(field)).toString();
 }
 
 QString captionOfField(const kvl::GridView *view, const QString &field)

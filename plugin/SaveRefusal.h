@@ -7,14 +7,19 @@
 #include <functional>
 
 namespace kvl {
+class DataSet;
 class GridView;
-}
+} // namespace kvl
 
 namespace kvl::plugin {
 
 // The column a server message names ("Data too long for column 'FC_XM' at row 1"); empty when
 // it names none.
 QString columnOfServerError(const QString &text);
+
+// The text of `field` in row `recNo` (counted from 1, as the save reports it) of `ds`, read
+// without moving the cursor; empty when there is no such row or field.
+QString textAtRow(const kvl::DataSet &ds, int recNo, const QString &field);
 
 // The caption of the view's column bound to `field`; empty when the view shows no such field.
 QString captionOfField(const kvl::GridView *view, const QString &field);

@@ -68,8 +68,8 @@ void ReportPages::chooseFont()
     for (int points = LargestPoint; points >= SmallestPoint; --points)
         if (fitColumns(points))
             return;
-    // Still too wide at the smallest size: the columns shrink and long texts are cut.
-    fitColumns(SmallestPoint);
+    // Still too wide at the smallest size (the last pass left it measured): the columns shrink
+    // and long texts are cut.
     const qreal natural = tableWidth();
     for (qreal &x : m_x)
         x *= m_body.width() / natural;
@@ -113,8 +113,6 @@ bool ReportPages::fitColumns(int pointSize)
     qreal natural = 0;
     for (const qreal w : widths)
         natural += w;
-    if (columns.empty())
-        natural = 0;
     const qreal spare = m_body.width() - natural;
     m_x.assign(1, 0);
     for (const qreal w : widths)

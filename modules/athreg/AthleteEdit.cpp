@@ -459,15 +459,7 @@ QString Tathreg_FM::saveFailureText(const kvl::plugin::TransactionFailure &failu
     kvl::DataSet *list = kind == 1 ? ClientDataSet1 : ClientDataSet2;
     const QString nameField =
         kind == 1 ? QStringLiteral("FC_YDY_XM") : QStringLiteral("FC_CSXM_NAME");
-    QString name;
-    if (failure.recNo > 0 && failure.recNo <= list->recordCount() && list->hasField(nameField)) {
-        const bool wasBusy = std::exchange(m_busy, true);
-        const int here = list->recNo();
-        list->setRecNo(failure.recNo);
-        name = list->field(nameField).asString();
-        list->setRecNo(here);
-        m_busy = wasBusy;
-    }
+    const QString name = kvl::plugin::textAtRow(*list, failure.recNo, nameField);
     return kvl::plugin::refusedValueText(
         failure, kind == 1 ? QStringLiteral("运动员") : QStringLiteral("参赛项目"), name,
         [this, kind](const QString &column) { return fieldCaption(column, kind); });

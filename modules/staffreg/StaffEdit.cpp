@@ -123,13 +123,8 @@ QString THWRY_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure
 {
     if (!failure.gone.isEmpty())
         return failure.gone;
-    QString name;
-    if (failure.recNo > 0 && failure.recNo <= CS_tDataSet->recordCount()) {
-        const int here = CS_tDataSet->recNo();
-        CS_tDataSet->setRecNo(failure.recNo);
-        name = CS_tDataSet->field(QStringLiteral("FC_XM")).asString();
-        CS_tDataSet->setRecNo(here);
-    }
+    const QString name =
+        kvl::plugin::textAtRow(*CS_tDataSet, failure.recNo, QStringLiteral("FC_XM"));
     return kvl::plugin::refusedValueText(
         failure, QStringLiteral("会务人员"), name, [this](const QString &column) {
             return kvl::plugin::captionOfField(hwry_TableView, column);

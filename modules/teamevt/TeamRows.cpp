@@ -305,13 +305,8 @@ QString Tteamevt_FM::saveFailureText(const kvl::plugin::TransactionFailure &fail
 {
     if (!failure.gone.isEmpty())
         return failure.gone;
-    QString name;
-    if (failure.recNo > 0 && failure.recNo <= TTXM_DS->recordCount()) {
-        const int here = TTXM_DS->recNo();
-        TTXM_DS->setRecNo(failure.recNo);
-        name = TTXM_DS->field(QStringLiteral("FC_DBD_MC")).asString();
-        TTXM_DS->setRecNo(here);
-    }
+    const QString name =
+        kvl::plugin::textAtRow(*TTXM_DS, failure.recNo, QStringLiteral("FC_DBD_MC"));
     return kvl::plugin::refusedValueText(
         failure, QStringLiteral("团体项目报名表"), name,
         [this](const QString &column) { return kvl::plugin::captionOfField(ttxm_View, column); });

@@ -106,9 +106,7 @@ int PluginReopenTest::formsIn(const QWidget *page)
     return int(page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size());
 }
 
-// Round after round every area and the documents page, as an operator goes from one to the
-// next: each library is unloaded while others load in its place, so a second load of a library
-// lands elsewhere and finds nothing of its first load.
+// Every type registered so far can still be read: none left with an unloaded library.
 void PluginReopenTest::metaTypesReadable()
 {
     // Custom ids follow QMetaType::User, one after another.
@@ -119,6 +117,9 @@ void PluginReopenTest::metaTypesReadable()
     }
 }
 
+// Round after round every area and the documents page, as an operator goes from one to the
+// next: each library is unloaded while others load in its place, so a second load of a library
+// lands elsewhere and finds nothing of its first load.
 void PluginReopenTest::everyPluginReopens()
 {
     Tkvlmgr_FM *frame = m_main->navigationFrame();
@@ -143,6 +144,8 @@ void PluginReopenTest::everyPluginReopens()
         for (int module = 1; module <= 5; ++module)
             QVERIFY(!isLoaded(libraryPath(Tkvlmgr_FM::libraryOf(module)))); // its own code went
         metaTypesReadable();
+        if (QTest::currentTestFailed())
+            return;
         documents->trigger(); // loads the documents library
         QCOMPARE(m_main->documents().state(), PluginHost::State::Opened);
         QCOMPARE(formsIn(documentsPage), 1);
@@ -154,6 +157,8 @@ void PluginReopenTest::everyPluginReopens()
         QCOMPARE(m_main->documents().state(), PluginHost::State::Empty);
         QVERIFY(!isLoaded(libraryPath(QStringLiteral("meetdocs"))));
         metaTypesReadable();
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

@@ -551,7 +551,11 @@ void TestReport::bigReportPreview()
     int ticks = 0;
     QTimer clock;
     clock.setInterval(0);
-    connect(&clock, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    // Counted while the rows are read only: once the preview shows, its own loop would count.
+    connect(&clock, &QTimer::timeout, this, [&ticks] {
+        if (!shownPreview())
+            ++ticks;
+    });
     clock.start();
     int ticksAtPreview = -1;
     int pages = 0;
