@@ -11,6 +11,7 @@
 #include "ReportQuery.h"
 #include "TallyColumns.h"
 #include "UniIterface.h"
+#include "benchservices.h"
 #include "dataset.h"
 #include "formbench.h"
 #include "mysqlconnection.h"
@@ -19,9 +20,11 @@
 #include "resultsdata.h"
 #include "utf16text.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +42,7 @@ namespace {
 constexpr int ResultRows = 120000;
 constexpr int TallyUnits = 3000;
 constexpr int TallyGroups = 10;
+constexpr int EmptyReport = 0; // table 2 of a meet without tallies
 
 bool writeTableTwo(kvl::MySqlConnection &db)
 {
@@ -75,6 +79,8 @@ ReportLayout layoutOf(int code)
 // The library's way: the rows read in parts, laid out, every page written.
 qsizetype libraryPdf(int code, const QString &file)
 {
+    if (code == EmptyReport)
+        code = ReportTally2;
     std::unique_ptr<ReportData> data;
     if (loadReport(layoutOf(code), *G_ComIF, *G_UniDataIF, data) != LoadOutcome::Loaded ||
         !exportPdf(*data, file))
@@ -143,6 +149,71 @@ template <typename Work> qint64 peakOf(Work work)
     return statusBytes("VmHWM:") - before;
 }
 
+// Each report's memory is measured in a process of its own that has made one empty report
+// first, as a program that has printed before: fonts and the PDF engine are loaded once per
+// process. In the benchmark's own process the pages an earlier, bigger report gave back would
+// be touched again and counted, whatever the report itself holds.
+constexpr char MemoryChildVariable[] = "KVL_BENCH_REPORT_MEMORY_OF";
+
+struct ChildPeaks
+{
+    qint64 first = -1; // the empty report in a fresh process
+    qint64 peak = -1;  // the report measured
+};
+
+// The child's side: the server's parameters come on standard input, one per line; the two
+// peaks go to standard output.
+int memoryChild(int argc, char **argv, int code)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    const QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    if (lines.size() < 5)
+        return 1;
+    const kvl::MySqlParams params{lines[0], lines[1], lines[2], lines[3], lines[4]};
+    BenchServices services;
+    if (!services.connect(params, [](kvl::ComIF &com) { com.SetBSXMLB(1); }))
+        return 1;
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("report.pdf"));
+    const auto onMeet = [&](int meet) {
+        G_ComIF->SetKVLID(meet);
+        return libraryPdf(code, file);
+    };
+    ChildPeaks peaks;
+    peaks.first = peakOf([&] { onMeet(2); });
+    peaks.peak = peakOf([&] { onMeet(code == EmptyReport ? 2 : 1); });
+    std::printf("%lld %lld\n", static_cast<long long>(peaks.first),
+                static_cast<long long>(peaks.peak));
+    return 0;
+}
+
+ChildPeaks measureInChild(int code, const kvl::MySqlParams &params)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(MemoryChildVariable), QString::number(code));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    const QStringList lines{params.server, params.user, params.password, params.database,
+                            params.port};
+    child.write(lines.join(u'\n').toUtf8());
+    child.closeWriteChannel();
+    ChildPeaks peaks;
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return peaks;
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    if (figures.size() == 2) {
+        peaks.first = figures[0].toLongLong();
+        peaks.peak = figures[1].toLongLong();
+    }
+    return peaks;
+}
+
 void registerPair(const char *name, int code, qsizetype rows, const QString &file)
 {
     benchmark::RegisterBenchmark((std::string("Report") + name).c_str(),
@@ -171,6 +242,8 @@ void registerPair(const char *name, int code, qsizetype rows, const QString &fil
 
 int main(int argc, char **argv)
 {
+    if (const QByteArray code = qgetenv(MemoryChildVariable); !code.isEmpty())
+        return memoryChild(argc, argv, code.toInt());
     FormBench bench(argc, argv, "bench_report");
     if (!bench.running())
         return bench.fail("the private server did not start");
@@ -186,32 +259,25 @@ int main(int argc, char **argv)
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("report.pdf"));
 
-    // Memory first, once every report has run (fonts, font caches and the PDF engine are
-    // loaded once for the process, not per report).
     struct Memory
     {
         const char *label;
         int code;
         qsizetype rows;
         size_t dataset = 0;
-        qint64 peak = 0;
-        qint64 again = 0; // right after a run of the same report
+        ChildPeaks peaks;
     };
-    Memory memory[] = {{"120012 peak / dataset", ReportResults, ResultRows},
-                       {"表二 peak / dataset", ReportTally2, TallyUnits}};
+    Memory memory[] = {{"120012 peak / dataset", ReportResults, ResultRows, 0, {}},
+                       {"表二 peak / dataset", ReportTally2, TallyUnits, 0, {}}};
     for (Memory &m : memory)
         if (plainPdf(m.code, file, &m.dataset) != m.rows || libraryPdf(m.code, file) != m.rows)
             return bench.fail("a report did not list its rows");
-    for (Memory &m : memory) {
-        m.peak = peakOf([&] { libraryPdf(m.code, file); });
-        m.again = peakOf([&] { libraryPdf(m.code, file); });
-    }
-
-    // What any report costs whatever its rows (the PDF writer, the embedded font): an empty
-    // table 2 of a meet without tallies.
-    G_ComIF->SetKVLID(2);
-    const qint64 emptyPeak = peakOf([&] { libraryPdf(ReportTally2, file); });
-    G_ComIF->SetKVLID(1);
+    for (Memory &m : memory)
+        if ((m.peaks = measureInChild(m.code, bench.params())).peak < 0)
+            return bench.fail("a memory measuring process failed");
+    const ChildPeaks empty = measureInChild(EmptyReport, bench.params());
+    if (empty.peak < 0)
+        return bench.fail("a memory measuring process failed");
 
     registerPair("120012", ReportResults, ResultRows, file);
     registerPair("Table2", ReportTally2, TallyUnits, file);
@@ -223,16 +289,15 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nbench_report memory (peak resident beyond the start / the rows' dataset):\n");
+    const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };
+    std::printf("\nbench_report memory (peak resident beyond the start, each report in a process "
+                "of its own after an empty report / the rows' dataset):\n");
     for (const Memory &m : memory) {
-        std::printf("  %s: %.1f MB over %.1f MB\n", m.label, double(m.peak) / 1048576.0,
-                    double(m.dataset) / 1048576.0);
-        kvlbench::printRatio(m.label, double(m.peak) / double(m.dataset), 3.0);
-        std::printf("  run again at once: %.1f MB\n", double(m.again) / 1048576.0);
-        kvlbench::printRatio(m.label, double(m.again) / double(m.dataset), 3.0);
+        std::printf("  %s: %.1f MB over %.1f MB\n", m.label, mb(m.peaks.peak), mb(m.dataset));
+        kvlbench::printRatio(m.label, double(m.peaks.peak) / double(m.dataset), 3.0);
     }
-    std::printf("  an empty report's peak: %.1f MB; beyond it:\n", double(emptyPeak) / 1048576.0);
-    for (const Memory &m : memory)
-        kvlbench::printRatio(m.label, double(m.peak - emptyPeak) / double(m.dataset), 3.0);
+    std::printf("  an empty report: %.1f MB; the first report of a process (fonts, PDF "
+                "engine): %.1f MB\n",
+                mb(empty.peak), mb(empty.first));
     return 0;
 }
