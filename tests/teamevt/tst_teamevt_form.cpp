@@ -525,13 +525,14 @@ void TeamevtForm::seedRankTakesWhatItsColumnHolds()
     kvl::GridColumn *seed = v->column(QStringLiteral("tt_zzpm_Column"));
     QVERIFY(focusTeam(500));
     const int row = m_form->TTXM_DS->recNo() - 1;
+    const QVariant before = m_form->TTXM_DS->field(QStringLiteral("FN_SFZZ")).value();
     QVERIFY(!v->gridModel()->writeValue(row, seed, QStringLiteral("3000000000")));
     QCOMPARE(warnings(),
              QStringList{QStringLiteral("“3000000000”超出了“种子排名”能存的范围（-2147483648 到 "
                                         "2147483647）。")});
     QVERIFY(!m_form->If_data_change);
     QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 0);
-    QVERIFY(m_form->TTXM_DS->field(QStringLiteral("FN_SFZZ")).isNull());
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("FN_SFZZ")).value(), before);
     m_dialogs->clear();
     QVERIFY(v->gridModel()->writeValue(row, seed, QStringLiteral("2147483647")));
     m_form->ttxm_bc_Button->click();
