@@ -22,25 +22,22 @@ void ChatLog::append(const QStringList &texts)
         return;
     // One paragraph per line, as one appendPlainText per message would give.
     m_memo->appendPlainText(shown.join(QLatin1Char('\n')));
+    // One walk over the oldest entries finds both what to drop and the lines they fill.
     qsizetype drop = 0;
-    qsizetype characters = m_characters;
+    int blocks = 0;
     while (m_entries.size() - drop > 1 &&
-           (m_entries.size() - drop > MaxEntries || characters > MaxCharacters)) {
-        characters -= m_entries.at(drop).characters;
+           (m_entries.size() - drop > MaxEntries || m_characters > MaxCharacters)) {
+        m_characters -= m_entries.at(drop).characters;
+        blocks += m_entries.at(drop).blocks;
         ++drop;
     }
-    dropOldest(drop);
+    dropOldest(drop, blocks);
 }
 
-void ChatLog::dropOldest(qsizetype count)
+void ChatLog::dropOldest(qsizetype count, int blocks)
 {
     if (count <= 0)
         return;
-    int blocks = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        blocks += m_entries.at(i).blocks;
-        m_characters -= m_entries.at(i).characters;
-    }
     m_entries.remove(0, count);
     QTextCursor cursor(m_memo->document());
     cursor.movePosition(QTextCursor::Start);

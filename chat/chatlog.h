@@ -30,7 +30,9 @@ private:
         int blocks;
         qsizetype characters;
     };
-    void dropOldest(qsizetype count);
+    // Removes the `count` oldest entries, which fill the memo's first `blocks` lines; their
+    // characters are already taken off m_characters.
+    void dropOldest(qsizetype count, int blocks);
 
     QPlainTextEdit *m_memo;
     QList<Entry> m_entries;

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "reportentry.h"
 #include "sqlquote.h"
+#include "tallyplaces.h"
 #include "utf16text.h"
 
 #include <algorithm>
@@ -10,18 +11,12 @@
 namespace kvl::report {
 namespace {
 
-constexpr int MostColumns = 10;
-
-const QString PlaceCaptions[MostColumns] = {QStringLiteral("第一名"), QStringLiteral("第二名"),
-                                            QStringLiteral("第三名"), QStringLiteral("第四名"),
-                                            QStringLiteral("第五名"), QStringLiteral("第六名"),
-                                            QStringLiteral("第七名"), QStringLiteral("第八名"),
-                                            QStringLiteral("第九名"), QStringLiteral("第十名")};
+constexpr int MostGroups = 10;
 
 int placeCount(kvl::UniDataIF &uniDataIF)
 {
     const auto value = kvl::sql::parseInteger(fromU16(uniDataIF.GetItem(102011)));
-    return value ? int(std::clamp<qint64>(*value, 0, MostColumns)) : 0;
+    return value ? int(std::clamp<qint64>(*value, 0, kvl::TallyPlaceColumns)) : 0;
 }
 
 QStringList groupNames(kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
@@ -35,7 +30,7 @@ QStringList groupNames(kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
     if (!uniDataIF.GetDATA(u16(sql), &names))
         return result;
     const int name = names.fieldIndex(QStringLiteral("FC_fzm"));
-    for (qsizetype row = 0; row < names.rowCountAll() && result.size() < MostColumns; ++row)
+    for (qsizetype row = 0; row < names.rowCountAll() && result.size() < MostGroups; ++row)
         result << names.valueAt(row, name).toString();
     return result;
 }
@@ -58,8 +53,8 @@ void addTallyColumns(ReportLayout &layout, kvl::ComIF &comIF, kvl::UniDataIF &un
             addColumn(layout, names.at(i), QStringLiteral("FN_zf%1").arg(i + 1));
     }
     const int places = placeCount(uniDataIF);
-    for (int i = 0; i < places; ++i)
-        addColumn(layout, PlaceCaptions[i], QStringLiteral("FN_d%1ms").arg(i + 1));
+    for (int i = 1; i <= places; ++i)
+        addColumn(layout, kvl::tallyPlaceCaption(i), kvl::tallyPlaceField(i));
 }
 
 } // namespace kvl::report

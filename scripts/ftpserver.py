@@ -7,17 +7,16 @@ With --legacy it answers as the older Windows servers do: FEAT refused (502), na
 MS-DOS-style "<DIR>" listings.
 """
 import argparse
-import asynchat
 import os
 import struct
 import sys
-import time
 import zlib
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+from ftplegacy import GbkHandler, MsDosGbkFS
 
 DEMO_USER = "docs"
 DEMO_PASSWORD = "Meet-Docs-2026"
@@ -83,37 +82,8 @@ def samples(root):
     put("报名表格/填表说明.txt", "报名表请用正楷填写，出生日期写作 yyyy-mm-dd。\n")
 
 
-class LegacyFS(AbstractedFS):
-    def format_list(self, basedir, listing, ignore_err=True):
-        for name in listing:
-            path = os.path.join(basedir, name)
-            try:
-                st = self.lstat(path)
-            except OSError:
-                if ignore_err:
-                    continue
-                raise
-            stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
-            if self.isdir(path):
-                line = "%s       <DIR>          %s\r\n" % (stamp, name)
-            else:
-                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
-            yield line.encode("gbk", "replace")
-
-
-class LegacyHandler(FTPHandler):
-    abstracted_fs = LegacyFS
-
-    def decode(self, data):
-        return data.decode("gbk", self.unicode_errors)
-
-    def push(self, s):
-        asynchat.async_chat.push(self, s.encode("gbk", "replace"))
-
-    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
-        if cmd == "NLST" and isinstance(data, bytes):
-            data = data.decode("utf8").encode("gbk", "replace")
-        return super().push_dtp_data(data, isproducer, file, cmd)
+class LegacyHandler(GbkHandler):
+    abstracted_fs = MsDosGbkFS
 
     def ftp_FEAT(self, line):
         self.respond("502 Command not implemented.")

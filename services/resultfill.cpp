@@ -6,7 +6,10 @@
 #include <mysql.h>
 
 #include <charconv>
+#include <limits>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace kvl {
@@ -116,6 +119,32 @@ int textWidth(const MYSQL_FIELD &f)
     return static_cast<int>(f.length / perChar);
 }
 
+// The range an integer column holds, so an editor can refuse at once what the server would
+// refuse at the save; {0, 0} where it is not known (YEAR, BIT, expressions of other types).
+std::pair<qint64, qint64> integerRange(const MYSQL_FIELD &f)
+{
+    const bool isUnsigned = f.flags & UNSIGNED_FLAG;
+    auto range = [isUnsigned](int bits) -> std::pair<qint64, qint64> {
+        const qint64 half = qint64(1) << (bits - 1);
+        return isUnsigned ? std::pair{qint64(0), 2 * half - 1} : std::pair{-half, half - 1};
+    };
+    switch (f.type) {
+    case MYSQL_TYPE_TINY:
+        return range(8);
+    case MYSQL_TYPE_SHORT:
+        return range(16);
+    case MYSQL_TYPE_INT24:
+        return range(24);
+    case MYSQL_TYPE_LONG:
+        return range(32);
+    case MYSQL_TYPE_LONGLONG: // the dataset holds signed 64 bits at most
+        return {isUnsigned ? 0 : std::numeric_limits<qint64>::min(),
+                std::numeric_limits<qint64>::max()};
+    default:
+        return {0, 0};
+    }
+}
+
 FieldDef fieldDefOf(const MYSQL_FIELD &f, Conv conv)
 {
     FieldDef def;
@@ -126,6 +155,8 @@ FieldDef fieldDefOf(const MYSQL_FIELD &f, Conv conv)
     def.nullable = true;
     if (def.type == FieldType::Text)
         def.size = textWidth(f);
+    if (conv == Conv::Int || conv == Conv::UInt)
+        std::tie(def.minValue, def.maxValue) = integerRange(f);
     return def;
 }
 

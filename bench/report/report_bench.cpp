@@ -15,6 +15,7 @@
 #include "dataset.h"
 #include "formbench.h"
 #include "mysqlconnection.h"
+#include "processmemory.h"
 #include "ratioreporter.h"
 #include "reportentry.h"
 #include "resultsdata.h"
@@ -125,28 +126,14 @@ qsizetype plainPdf(int code, const QString &file, size_t *datasetBytes = nullptr
     return rows.rowCountAll();
 }
 
-qint64 statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
 // The peak resident memory while `work` runs, beyond what the process held before it.
 template <typename Work> qint64 peakOf(Work work)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-    clear.close();
+    kvltest::resetPeakMemory();
     malloc_trim(0); // what earlier runs freed does not count as held
-    const qint64 before = statusBytes("VmRSS:");
+    const qint64 before = kvltest::statusBytes("VmRSS:");
     work();
-    return statusBytes("VmHWM:") - before;
+    return kvltest::statusBytes("VmHWM:") - before;
 }
 
 // Each report's memory is measured in a process of its own that has made one empty report

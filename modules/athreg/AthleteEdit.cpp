@@ -121,7 +121,6 @@ bool Tathreg_FM::findFreeNumbers(int count, QStringList &numbers)
         warn(QStringLiteral("运动员数已超出编号范围。"));
         return false;
     }
-    const int width = athreg::AthleteNoWidth();
     // One query over the whole range, compared as numbers like the number check does.
     if (!kvl::plugin::readDataSet(athreg::GetAthleteSql(7, QStringLiteral("FC_YDY_ID BETWEEN ") +
                                                                kvl::sql::number(qint64(I_BHB)) +
@@ -144,7 +143,7 @@ bool Tathreg_FM::findFreeNumbers(int count, QStringList &numbers)
     collect(ChDataSet1); // the form's own athletes, saved or not
     for (qint64 n = I_BHB; n <= I_BHE && numbers.size() < count; ++n)
         if (!taken.contains(n))
-            numbers << athreg::PadAthleteNo(QString::number(n), width);
+            numbers << athreg::PadAthleteNo(QString::number(n), m_numberWidth);
     if (numbers.size() == count)
         return true;
     numbers.clear();
@@ -177,23 +176,22 @@ void Tathreg_FM::ydy_tj_ButtonClick()
     update();
 }
 
-QString Tathreg_FM::storedNumber(const QString &typed)
+QString Tathreg_FM::storedNumber(const QString &typed) const
 {
     // Padded as the save writes it, so the row, the check and the registrations all hold the
     // number the database will hold.
     const QString number = typed.trimmed();
-    return number.isEmpty() ? number : athreg::PadAthleteNo(number);
+    return number.isEmpty() ? number : athreg::PadAthleteNo(number, m_numberWidth);
 }
 
-bool Tathreg_FM::ydy_bh_ColumnPropertiesValidate(const QString &typed)
+bool Tathreg_FM::ydy_bh_ColumnPropertiesValidate(const QString &number)
 {
     const QString old = ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
-    const QString entered = storedNumber(typed);
     If_nr_ch = false;
-    if (old == entered)
+    if (old == number)
         return true;
     If_nr_ch = true;
-    If_nr_ch = CheckAthleteNo(entered, ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
+    If_nr_ch = CheckAthleteNo(number, ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
     if (!If_nr_ch)
         warn(S_SQL);
     return If_nr_ch;

@@ -413,6 +413,8 @@ void Tathreg_FM::readSettings()
         sfzy->setCaption(fromServiceText(G_UniDataIF->GetItem(102023)).trimmed() +
                          QStringLiteral("否"));
     I_sfbsh = setting(102026);
+    // Read once per opening, and only where numbers are given or typed at all.
+    m_numberWidth = I_sfbsh != 0 ? athreg::AthleteNoWidth() : 0;
     ydy_qk_View->column(QStringLiteral("ydy_bh_Column"))->setReadOnly(I_sfbsh == 0);
     if (G_ComIF->GetBSXMLB() == 1)
         ydy_xm_View->column(QStringLiteral("ydy_zzpm_Column"))->setVisible(false);

@@ -52,7 +52,8 @@ public:
     void ydy_tj_ButtonClick();
     void ydy_sc_ButtonClick();
     void ydy_bc_ButtonClick();
-    bool ydy_bh_ColumnPropertiesValidate(const QString &typed);
+    // `number` is the typed number as it is stored (storedNumber).
+    bool ydy_bh_ColumnPropertiesValidate(const QString &number);
     void ydy_bh_ColumnPropertiesEditValueChanged();
     bool ydy_ColumnPropertiesValidate(const QString &field, const QVariant &entered);
     void Object_Enter();
@@ -60,7 +61,7 @@ public:
     bool zch_DBTEPropertiesValidate(const QString &entered);
     bool CheckAthleteNo(const QString &number, qint64 id);
     // A typed athlete number as it is stored: padded to the configured width.
-    static QString storedNumber(const QString &typed);
+    QString storedNumber(const QString &typed) const;
     // kind 1 athletes, 2 registrations; ask 1 asks first. True when nothing was lost: the
     // changes were written, declined or absent.
     bool SaveIfChanged(int kind, int ask, bool &flag);
@@ -84,6 +85,7 @@ public:
     QStringList SQLStrs;
     qint64 I_DWID = 0, I_JBID = 0, I_YDYID = 0, I_RCID = 0, IXM_ID = 0, I_JLID = 0;
     int I_DWH = 0, I_JBH = 0, I_XBH = -1, I_BHB = 0, I_BHE = 0, I_sfbsh = 0;
+    int m_numberWidth = 0; // athlete-number width, read with the settings
     int I_XMDM = 0, I_QNLX = 0;
     int F_int1 = 0, F_int2 = 0, F_int3 = 0, F_int4 = 0, F_int5 = 0, F_int6 = 0, F_int7 = 0,
         F_int8 = 0;

@@ -26,19 +26,6 @@
 using kvl::u16;
 using namespace kvl::plugin;
 
-namespace {
-
-bool hasMarkedRow(const kvl::DataSet &ds)
-{
-    const int mark = ds.fieldIndex(QStringLiteral("gridmark"));
-    for (int i = 0; mark >= 0 && i < ds.recordCount(); ++i)
-        if (ds.visibleValue(i, mark).toInt() == 1)
-            return true;
-    return false;
-}
-
-} // namespace
-
 THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
 {
     setObjectName(QStringLiteral("HWRY_FM"));
@@ -148,12 +135,10 @@ void THWRY_FM::hw_yl_cxButtonClick()
         return;
     // The report reads the database: unsaved rows are offered for saving first, as on leaving.
     // A save that failed prints nothing, and the form keeps all it holds.
-    hwry_TableView->commitPendingEdit();
-    if (!SaveIfChanged(true))
-        return;
     // Declined, the edits stay unsaved: leaving offers them again rather than dropping them.
-    if (hasMarkedRow(*CS_tDataSet))
-        if_data_change = true;
+    hwry_TableView->commitPendingEdit();
+    if (!SaveIfChanged(true, true))
+        return;
     m_report.doReport(ReportStaffList);
 }
 

@@ -30,8 +30,9 @@ public:
     // The validation of every column: `field` is the column's field, `entered` the value about
     // to be stored.
     bool ColumnPropertiesValidate(const QString &field, const QVariant &entered);
-    // True when nothing was lost: the changes were written, declined or absent.
-    bool SaveIfChanged(bool ask);
+    // True when nothing was lost: the changes were written, declined or absent. Declined at
+    // the close they are dropped; `keepDeclined` keeps them unsaved and offered again.
+    bool SaveIfChanged(bool ask, bool keepDeclined = false);
     bool SaveStaffRows();
 
     // Printing is on: the report library and its three entries were found.

@@ -87,7 +87,7 @@ void THWRY_FM::hw_bc_cxButtonClick()
     SaveIfChanged(false);
 }
 
-bool THWRY_FM::SaveIfChanged(bool ask)
+bool THWRY_FM::SaveIfChanged(bool ask, bool keepDeclined)
 {
     if (!if_data_change)
         return true;
@@ -96,7 +96,7 @@ bool THWRY_FM::SaveIfChanged(bool ask)
             QStringLiteral("提示"), QStringLiteral("“会务人员”表纪录已修改，保存吗？"),
             kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
-            if_data_change = false;
+            if_data_change = keepDeclined;
             return true;
         }
     }

@@ -15,6 +15,7 @@
 #include "gridview.h"
 #include "skincontroller.h"
 #include "stylecontroller.h"
+#include "tallyplaces.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -33,20 +34,8 @@ using namespace kvl::plugin;
 
 namespace {
 
-constexpr int PlaceColumns = 10;
 constexpr int GroupColumns = 10;
 constexpr int DetailWidth = 454;
-
-const QString PlaceCaptions[PlaceColumns] = {QStringLiteral("第一名"), QStringLiteral("第二名"),
-                                             QStringLiteral("第三名"), QStringLiteral("第四名"),
-                                             QStringLiteral("第五名"), QStringLiteral("第六名"),
-                                             QStringLiteral("第七名"), QStringLiteral("第八名"),
-                                             QStringLiteral("第九名"), QStringLiteral("第十名")};
-
-QString placeField(int i)
-{
-    return QStringLiteral("FN_d%1ms").arg(i);
-}
 
 QString groupField(int i)
 {
@@ -74,8 +63,8 @@ void groupedColumn(kvl::GridView *view, const QString &caption, const QString &f
 
 void placeColumns(kvl::GridView *view)
 {
-    for (int i = 1; i <= PlaceColumns; ++i)
-        column(view, PlaceCaptions[i - 1], placeField(i), 60)->setVisible(false);
+    for (int i = 1; i <= kvl::TallyPlaceColumns; ++i)
+        column(view, kvl::tallyPlaceCaption(i), kvl::tallyPlaceField(i), 60)->setVisible(false);
 }
 
 // A band "（男）", "（女）", "合计" over the three fields under one parent band.
@@ -303,7 +292,7 @@ int Tteamtally_FM::readPlaceCount() const
     if (!ok)
         throw kvl::ConvertError(
             QStringLiteral("字典设置102011（名次列数）“%1”不是整数，名次列不显示。").arg(lemma));
-    return std::clamp(value, 0, PlaceColumns);
+    return std::clamp(value, 0, kvl::TallyPlaceColumns);
 }
 
 void Tteamtally_FM::loadGroupNames()
@@ -319,9 +308,9 @@ void Tteamtally_FM::loadGroupNames()
 
 void Tteamtally_FM::showPlaceAndGroupColumns()
 {
-    for (int i = 1; i <= PlaceColumns; ++i) {
-        TZFB1_View->columnOfField(placeField(i))->setVisible(i <= int_bl1);
-        TZFB2_View->columnOfField(placeField(i))->setVisible(i <= int_bl1);
+    for (int i = 1; i <= kvl::TallyPlaceColumns; ++i) {
+        TZFB1_View->columnOfField(kvl::tallyPlaceField(i))->setVisible(i <= int_bl1);
+        TZFB2_View->columnOfField(kvl::tallyPlaceField(i))->setVisible(i <= int_bl1);
     }
     for (int i = 1; i <= GroupColumns; ++i) {
         kvl::GridColumn *c = TZFB1_View->columnOfField(groupField(i));

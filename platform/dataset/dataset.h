@@ -29,6 +29,9 @@ struct FieldDef
     FieldType type = FieldType::Text;
     bool nullable = true;
     int size = 0; // texts: declared width, 0 when unknown
+    // Whole numbers: the range the column holds; both 0 when unknown.
+    qint64 minValue = 0;
+    qint64 maxValue = 0;
 };
 
 // Every misuse of a dataset (unknown field, wrong state, bad filter) raises this; the message

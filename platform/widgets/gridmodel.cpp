@@ -1,11 +1,13 @@
 #include "gridmodel.h"
 
 #include "dataset.h"
+#include "dialogs.h"
 #include "guardedcall.h"
 
 #include <QCollator>
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -16,6 +18,23 @@ namespace {
 
 const QString kNullKey = QStringLiteral("\x01");
 const QChar kPathSeparator = u'\x1f';
+
+// The refusal of a whole number the field cannot hold, empty when it can (or when the range is
+// unknown, or the text is no whole number at all: the dataset names that itself).
+QString rangeRefusal(const FieldDef &def, const QVariant &entered, const QString &caption)
+{
+    if (def.type != FieldType::Int64 || (def.minValue == 0 && def.maxValue == 0) ||
+        entered.typeId() != QMetaType::QString)
+        return {};
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?\\d+$"));
+    const QString text = entered.toString().trimmed();
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    if (ok ? v >= def.minValue && v <= def.maxValue : !wholeNumber.match(text).hasMatch())
+        return {};
+    return QStringLiteral("“%1”超出了“%2”能存的范围（%3 到 %4）。")
+        .arg(text, caption, QString::number(def.minValue), QString::number(def.maxValue));
+}
 
 bool isNumber(const QVariant &v)
 {
@@ -604,6 +623,14 @@ bool GridModel::writeValue(int record, GridColumn *column, const QVariant &value
         if (entered.typeId() == QMetaType::QString && entered.toString().trimmed().isEmpty() &&
             f.type() != FieldType::Text)
             entered = QVariant();
+        // Before the hook, which may mark the row: a number the column cannot hold never
+        // reaches the row, and is named at once rather than by the server at the save.
+        if (const QString why = rangeRefusal(m_ds->fields().at(field), entered, column->caption());
+            !why.isEmpty()) {
+            Dialogs::instance().message(QStringLiteral("提示"), why, Dialogs::Icon::Warning);
+            refused = true;
+            return;
+        }
         if (column->validator() && !column->validator()(old, entered)) {
             refused = true;
             return;

@@ -18,6 +18,7 @@
 #include "gridview.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
+#include "stationsession.h"
 #include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -1364,7 +1365,8 @@ void AthregForm::countFollowsAddAndDelete()
 }
 
 // Typed into the real cell editor: the row shows at once the number the database holds, and
-// the registrations carry the same one.
+// the registrations carry the same one. The width was read when the form opened: the number
+// costs its one lookup only.
 void AthregForm::typedNumberShowsAsStored()
 {
     m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
@@ -1380,7 +1382,9 @@ void AthregForm::typedNumberShowsAsStored()
     QVERIFY(line);
     line->selectAll();
     QTest::keyClicks(line, QStringLiteral("102"));
+    const qint64 before = kvltest::sessionSelects(*G_UniDataIF);
     pressEnter(line);
+    QCOMPARE(kvltest::sessionSelects(*G_UniDataIF) - before, qint64(1));
     QVERIFY(m_dialogs->texts().isEmpty());
     QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
              QStringLiteral("0102"));

@@ -93,7 +93,6 @@ private:
     void typeNumber(Station &s, const QString &number);
     QStringList numbers(Station &s); // the list's numbers in list order
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
-    qint64 selects(Station &s); // SELECTs the station's session ran so far
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;
@@ -211,14 +210,6 @@ QStringList Stations::numbers(Station &s)
 qint64 Stations::count(const QString &where, const QString &table)
 {
     return m_db->count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
-}
-
-qint64 Stations::selects(Station &s)
-{
-    kvl::DataSet status;
-    if (!s.uni->GetDATA(u"SHOW SESSION STATUS LIKE 'Com_select'", &status))
-        return -1;
-    return status.field(QStringLiteral("Value")).asInt64();
 }
 
 // A adds an athlete and saves an event for him; B lists at that moment, then adds and saves
@@ -474,8 +465,9 @@ void Stations::freeNumberCostsTheSameAtAnySize_data()
     QTest::newRow("60 athletes") << 60;
 }
 
-// The search reads the setting once and the range once; then the new id and the new
-// athlete's (empty) registration list: four SELECTs, whatever the unit holds.
+// The search reads the range once (the number width was read when the form opened); then the
+// new id and the new athlete's (empty) registration list: three SELECTs, whatever the unit
+// holds.
 void Stations::freeNumberCostsTheSameAtAnySize()
 {
     QFETCH(int, stored);
@@ -490,10 +482,10 @@ void Stations::freeNumberCostsTheSameAtAnySize()
                                   "FN_YDY_XBH, FC_YDY_XM) VALUES ") +
                    rows.join(QLatin1Char(',')));
     confirm(m_a);
-    const qint64 before = selects(m_a);
+    const qint64 before = kvltest::sessionSelects(*m_a.uni);
     addAthlete(m_a, {});
-    const qint64 spent = selects(m_a) - before;
-    QCOMPARE(spent, qint64(4));
+    const qint64 spent = kvltest::sessionSelects(*m_a.uni) - before;
+    QCOMPARE(spent, qint64(3));
     QCOMPARE(m_a.form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
              QString::number(101 + stored).rightJustified(4, QLatin1Char('0')));
 }

@@ -12,11 +12,9 @@ holding the other servers). With --events, every log-in and QUIT is written to t
 "NAME login" or "NAME quit".
 """
 import argparse
-import asynchat
 import logging
 import os
 import sys
-import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
@@ -24,23 +22,8 @@ from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.ioloop import IOLoop
 from pyftpdlib.servers import FTPServer
 
-
-class MsDosFS(AbstractedFS):
-    def format_list(self, basedir, listing, ignore_err=True):
-        for name in listing:
-            path = os.path.join(basedir, name)
-            try:
-                st = self.lstat(path)
-            except OSError:
-                if ignore_err:
-                    continue
-                raise
-            stamp = time.strftime("%m-%d-%y  %I:%M%p", time.localtime(st.st_mtime))
-            if self.isdir(path):
-                line = "%s       <DIR>          %s\r\n" % (stamp, name)
-            else:
-                line = "%s %20d %s\r\n" % (stamp, st.st_size, name)
-            yield line.encode("utf8", self.cmd_channel.unicode_errors)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from ftplegacy import GbkFS, GbkHandler, MsDosFS, MsDosGbkFS  # noqa: E402
 
 
 class TotalFS(AbstractedFS):
@@ -80,37 +63,6 @@ class HostileFS(AbstractedFS):
                 yield ("-rw-r--r--   1 owner group  5 Jan 01 10:00 %s\r\n" % name).encode("utf8")
             else:
                 yield from super().format_list(basedir, [name], ignore_err)
-
-
-class GbkFS(AbstractedFS):
-    def format_list(self, basedir, listing, ignore_err=True):
-        for line in super().format_list(basedir, listing, ignore_err):
-            yield line.decode("utf8").encode("gbk", "replace")
-
-
-class GbkHandler(FTPHandler):
-    abstracted_fs = GbkFS
-
-    def decode(self, data):
-        return data.decode("gbk", self.unicode_errors)
-
-    def push(self, s):
-        asynchat.async_chat.push(self, s.encode("gbk", "replace"))
-
-    def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
-        if cmd == "NLST" and isinstance(data, bytes):
-            data = data.decode("utf8").encode("gbk", "replace")
-        return super().push_dtp_data(data, isproducer, file, cmd)
-
-    def ftp_FEAT(self, line):
-        self.push("211-Features supported:\r\n EPSV\r\n SIZE\r\n")
-        self.respond("211 End FEAT.")
-
-
-class MsDosGbkFS(MsDosFS):
-    def format_list(self, basedir, listing, ignore_err=True):
-        for line in super().format_list(basedir, listing, ignore_err):
-            yield line.decode("utf8").encode("gbk", "replace")
 
 
 def no_feat(code):

@@ -8,10 +8,10 @@
 #include "TallyColumns.h"
 #include "UniIterfaceRealization.h"
 #include "dialogs.h"
+#include "processmemory.h"
 #include "reportentry.h"
 #include "testdb.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLibrary>
 #include <QProcess>
@@ -112,25 +112,6 @@ void onPreview(std::function<void(QDialog *)> check)
 void closePreviewSoon(QString *title)
 {
     onPreview([title](QDialog *preview) { *title = preview->windowTitle(); });
-}
-
-// Peak and current resident memory of this process, in bytes, from /proc.
-qint64 statusBytes(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 constexpr int BigMeet = 301;
@@ -496,14 +477,14 @@ void TestReport::tallyColumnsOfTheTables()
 void TestReport::bigReportPages()
 {
     newComIF(BigMeet);
-    const qint64 before = statusBytes("VmRSS:");
-    resetPeakMemory();
+    const qint64 before = kvltest::statusBytes("VmRSS:");
+    kvltest::resetPeakMemory();
     const std::unique_ptr<ReportData> data = load(ReportResults);
     QVERIFY(data);
     QCOMPARE(data->mainLineCount(), BigRows);
     const QString pdf = m_out.filePath(QStringLiteral("big.pdf"));
     QVERIFY(exportPdf(*data, pdf));
-    const qint64 peak = statusBytes("VmHWM:") - before;
+    const qint64 peak = kvltest::statusBytes("VmHWM:") - before;
     const size_t rows = data->rowMemory();
     newComIF();
 

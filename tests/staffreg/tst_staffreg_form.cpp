@@ -130,6 +130,7 @@ private Q_SLOTS:
     void addEditSaveStoresTheRow_data();
     void addEditSaveStoresTheRow();
     void addedRowNeverEditedIsNotWritten();
+    void postcodeTakesWhatItsColumnHolds();
     void enteringAValueMarksOnlyAChange_data();
     void enteringAValueMarksOnlyAChange();
     void deleteAsksFirst_data();
@@ -441,6 +442,20 @@ void StaffregForm::addEditSaveStoresTheRow()
          {QStringLiteral("FN_XB"), QStringLiteral("FN_JR"), QStringLiteral("FN_YB")})
         if (number != field)
             QCOMPARE(stored(id, number), QStringLiteral("0"));
+}
+
+// The postcode is a BIGINT column: a longer number is refused at once, naming the field, and
+// neither reaches the row nor marks it.
+void StaffregForm::postcodeTakesWhatItsColumnHolds()
+{
+    openForm(EmptyUnit);
+    m_form->hw_tj_cxButton->click();
+    QVERIFY(!write(0, "hwry_YB_Column", QStringLiteral("12345678901234567890")));
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“12345678901234567890”超出了“邮编”能存的范围"
+                                        "（-9223372036854775808 到 9223372036854775807）。")});
+    QVERIFY(!m_form->if_data_change);
+    QVERIFY(m_form->CS_tDataSet->field(QStringLiteral("FN_YB")).isNull());
 }
 
 void StaffregForm::addedRowNeverEditedIsNotWritten()

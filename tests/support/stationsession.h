@@ -4,7 +4,8 @@
 #include "dataset.h"
 
 // What a station's own session has seen, asked through its service: the tests of two stations
-// tell which connection to kill and count the DELETEs a save sent.
+// tell which connection to kill and count the DELETEs a save sent, the form tests the SELECTs
+// an edit cost.
 namespace kvltest {
 
 inline qint64 sessionConnectionId(kvl::UniDataIF &uni)
@@ -15,12 +16,23 @@ inline qint64 sessionConnectionId(kvl::UniDataIF &uni)
     return rows.field(QStringLiteral("id")).asInt64();
 }
 
-inline qint64 sessionDeletes(kvl::UniDataIF &uni)
+// A statement counter of the session (`like` a SHOW STATUS pattern); -1 when it cannot be read.
+inline qint64 sessionCounter(kvl::UniDataIF &uni, const char16_t *like)
 {
     kvl::DataSet status;
-    if (!uni.GetDATA(u"SHOW SESSION STATUS LIKE 'Com_delete'", &status))
+    if (!uni.GetDATA(like, &status))
         return -1;
     return status.field(QStringLiteral("Value")).asInt64();
+}
+
+inline qint64 sessionDeletes(kvl::UniDataIF &uni)
+{
+    return sessionCounter(uni, u"SHOW SESSION STATUS LIKE 'Com_delete'");
+}
+
+inline qint64 sessionSelects(kvl::UniDataIF &uni)
+{
+    return sessionCounter(uni, u"SHOW SESSION STATUS LIKE 'Com_select'");
 }
 
 } // namespace kvltest

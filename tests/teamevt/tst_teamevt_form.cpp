@@ -78,6 +78,7 @@ private Q_SLOTS:
     void addedRowCarriesTheTeamNumber_data();
     void addedRowCarriesTheTeamNumber();
     void saveWritesEditedRows();
+    void seedRankTakesWhatItsColumnHolds();
     void saveChecksWhatTheServerHolds_data();
     void saveChecksWhatTheServerHolds();
     void failedSaveLeavesTheServerAsItWas_data();
@@ -511,6 +512,33 @@ void TeamevtForm::saveWritesEditedRows()
     m_form->ttxm_bc_Button->click();
     QCOMPARE(m_db->scalar(QStringLiteral("SELECT FC_BMCJ FROM kvl_ttxmb WHERE FN_ID = 500")),
              std::optional<QString>(QStringLiteral("elsewhere")));
+}
+
+// The seed rank is an INT column: a larger number is refused at once, naming the field, and
+// neither reaches the row nor marks it; the largest it holds is saved.
+void TeamevtForm::seedRankTakesWhatItsColumnHolds()
+{
+    m_db->exec(
+        teamRow(500, Unit, 21, 1, 5101, 3001, QStringLiteral("一中甲队"), QStringLiteral("N500")));
+    m_form->shown();
+    kvl::GridView *v = m_form->ttxm_View;
+    kvl::GridColumn *seed = v->column(QStringLiteral("tt_zzpm_Column"));
+    QVERIFY(focusTeam(500));
+    const int row = m_form->TTXM_DS->recNo() - 1;
+    const QVariant before = m_form->TTXM_DS->field(QStringLiteral("FN_SFZZ")).value();
+    QVERIFY(!v->gridModel()->writeValue(row, seed, QStringLiteral("3000000000")));
+    QCOMPARE(warnings(),
+             QStringList{QStringLiteral("“3000000000”超出了“种子排名”能存的范围（-2147483648 到 "
+                                        "2147483647）。")});
+    QVERIFY(!m_form->If_data_change);
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 0);
+    QCOMPARE(m_form->TTXM_DS->field(QStringLiteral("FN_SFZZ")).value(), before);
+    m_dialogs->clear();
+    QVERIFY(v->gridModel()->writeValue(row, seed, QStringLiteral("2147483647")));
+    m_form->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT FN_SFZZ FROM kvl_ttxmb WHERE FN_ID = 500")),
+             std::optional<QString>(QStringLiteral("2147483647")));
 }
 
 // Another station of the unit saves teams after this list was read: the save of a team added

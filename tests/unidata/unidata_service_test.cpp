@@ -15,6 +15,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 std::ostream &operator<<(std::ostream &os, const QString &s)
@@ -99,7 +100,12 @@ struct TypeCase
     FieldType type;
     QVariant value; // as read back, converted to this value's type
     int size = 0;   // text width
+    qint64 min = 0; // whole numbers: the range the column holds, 0 and 0 when unknown
+    qint64 max = 0;
 };
+
+constexpr qint64 Int64Min = std::numeric_limits<qint64>::min();
+constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
 
 std::ostream &operator<<(std::ostream &os, const TypeCase &c)
 {
@@ -107,12 +113,17 @@ std::ostream &operator<<(std::ostream &os, const TypeCase &c)
 }
 
 const TypeCase typeCases[] = {
-    {"int", "INT", "42", FieldType::Int64, qint64(42)},
-    {"tinyint_1", "TINYINT(1)", "1", FieldType::Int64, qint64(1)},
-    {"smallint", "SMALLINT", "-7", FieldType::Int64, qint64(-7)},
-    {"bigint", "BIGINT", "-9000000000", FieldType::Int64, qint64(-9000000000LL)},
+    {"int", "INT", "42", FieldType::Int64, qint64(42), 0, -2147483648LL, 2147483647},
+    {"int_unsigned", "INT UNSIGNED", "4294967295", FieldType::Int64, qint64(4294967295LL), 0, 0,
+     4294967295LL},
+    {"mediumint", "MEDIUMINT", "-5", FieldType::Int64, qint64(-5), 0, -8388608, 8388607},
+    {"tinyint_1", "TINYINT(1)", "1", FieldType::Int64, qint64(1), 0, -128, 127},
+    {"tinyint_unsigned", "TINYINT UNSIGNED", "255", FieldType::Int64, qint64(255), 0, 0, 255},
+    {"smallint", "SMALLINT", "-7", FieldType::Int64, qint64(-7), 0, -32768, 32767},
+    {"bigint", "BIGINT", "-9000000000", FieldType::Int64, qint64(-9000000000LL), 0, Int64Min,
+     Int64Max},
     {"bigint_unsigned", "BIGINT UNSIGNED", "9223372036854775807", FieldType::Int64,
-     qint64(9223372036854775807LL)},
+     qint64(9223372036854775807LL), 0, 0, Int64Max},
     {"year", "YEAR", "2024", FieldType::Int64, qint64(2024)},
     {"double", "DOUBLE", "2.5", FieldType::Double, 2.5},
     {"float", "FLOAT", "0.5", FieldType::Double, 0.5},
@@ -170,6 +181,8 @@ TEST_P(ColumnTypes, KeepTheServersNameTypeAndValue)
     if (c.size) {
         EXPECT_EQ(ds.fields()[0].size, c.size);
     }
+    EXPECT_EQ(ds.fields()[0].minValue, c.min);
+    EXPECT_EQ(ds.fields()[0].maxValue, c.max);
     ASSERT_EQ(ds.rowCountAll(), 2);
     QVariant v = ds.valueAt(0, 0);
     if (!c.value.isValid()) {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <limits>
+
 using namespace kvl;
 using namespace kvltest;
 
@@ -107,6 +109,8 @@ private Q_SLOTS:
     void wheelCanBeIgnored_data();
     void wheelCanBeIgnored();
     void readOnlyRefusesEdits();
+    void numberCellsHoldWhatTheColumnHolds_data();
+    void numberCellsHoldWhatTheColumnHolds();
     void datasetErrorIsShownAndLosesNothing();
     void hookExceptionsAreShown();
     void focusFieldMovesToCell();
@@ -613,6 +617,79 @@ void GridViewTest::wheelCanBeIgnored()
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(combo, &wheel);
     QCOMPARE(combo->currentIndex() == 0, ignored);
+}
+
+void GridViewTest::numberCellsHoldWhatTheColumnHolds_data()
+{
+    QTest::addColumn<qint64>("min"); // the column's range as the server reports it
+    QTest::addColumn<qint64>("max");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: taken
+    const qint64 intMin = std::numeric_limits<qint32>::min();
+    const qint64 intMax = std::numeric_limits<qint32>::max();
+    const QString seed =
+        QStringLiteral("超出了“种子排名”能存的范围（-2147483648 到 2147483647）。");
+    QTest::newRow("largest int") << intMin << intMax << "2147483647"
+                                 << "";
+    QTest::newRow("one past int") << intMin << intMax << "2147483648"
+                                  << QStringLiteral("“2147483648”") + seed;
+    QTest::newRow("past 64 bits") << intMin << intMax << "99999999999999999999"
+                                  << QStringLiteral("“99999999999999999999”") + seed;
+    QTest::newRow("past bigint") << std::numeric_limits<qint64>::min()
+                                 << std::numeric_limits<qint64>::max() << "9223372036854775808"
+                                 << QStringLiteral("“9223372036854775808”超出了“种子排名”能存的范围"
+                                                   "（-9223372036854775808 到 "
+                                                   "9223372036854775807）。");
+    QTest::newRow("range unknown") << qint64(0) << qint64(0) << "2147483648"
+                                   << "";
+}
+
+// A whole number the column cannot hold is refused when it is confirmed, with the column's
+// caption, before the form's hook sees it: the row keeps its value and is not marked.
+void GridViewTest::numberCellsHoldWhatTheColumnHolds()
+{
+    QFETCH(qint64, min);
+    QFETCH(qint64, max);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    DataSet ds;
+    ds.setFields({FieldDef{QStringLiteral("FN_SFZZ"), FieldType::Int64, true, 0, min, max}});
+    ds.append();
+    ds.field(0).setValue(7);
+    ds.post();
+    DataSource source{QStringLiteral("DataSource2")};
+    source.setDataSet(&ds);
+    GridView view{QStringLiteral("ydy_xm_View")};
+    GridColumn *c = view.addColumn(QStringLiteral("ydy_zzpm_Column"), QStringLiteral("种子排名"),
+                                   QStringLiteral("FN_SFZZ"));
+    c->setEditor(GridColumn::Editor::Mask);
+    c->setMask(QStringLiteral("\\d+"));
+    int calls = 0;
+    c->setValidator([&](const QVariant &, QVariant &) { return ++calls > 0; });
+    view.setDataSource(&source);
+    view.show();
+    ScriptedDialogs dialogs;
+    const QModelIndex idx = view.model()->index(0, view.gridModel()->modelColumnOf(c));
+    view.setCurrentIndex(idx);
+    view.edit(idx);
+    auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(idx));
+    QVERIFY(editor);
+    editor->selectAll();
+    typeText(editor, typed);
+    QCOMPARE(editor->text(), typed); // every digit typed is there to be confirmed
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view commits an Enter later
+    if (message.isEmpty()) {
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(calls, 1);
+        QCOMPARE(ds.field(0).asString(), typed);
+        return;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{message});
+    QCOMPARE(dialogs.shown.first().caption, QStringLiteral("提示"));
+    QCOMPARE(calls, 0);
+    QCOMPARE(ds.field(0).asInt64(), qint64(7));
+    QCOMPARE(ds.state(), DataSet::State::Browse);
 }
 
 void GridViewTest::readOnlyRefusesEdits()
