@@ -309,6 +309,7 @@ void Tathreg_FM::discardEntries()
     closeList(ClientDataSet2);
     closeList(ChDataSet2);
     m_newEntries.clear();
+    m_entryLimits.clear();
     I_RCID = 0;
 }
 

@@ -240,6 +240,13 @@ QString GetAthleteSql(int kind, const QString &Text1, const QString &Text2)
     }
 }
 
+QString RegistrationCountSql(qint64 athleteId, int eventCode)
+{
+    return QStringLiteral("SELECT count(*) AS CN FROM kvl_ydybsxmb WHERE ") + meetAndCategory({}) +
+           QStringLiteral(" AND FN_YDY_ID2 = ") + kvl::sql::number(athleteId) +
+           QStringLiteral(" AND FN_CSXM_DM = ") + kvl::sql::number(qint64(eventCode));
+}
+
 QString GetAthleteListSql(int kind, const QStringList &params)
 {
     switch (kind) {

@@ -20,6 +20,9 @@ QString GetAthleteSql(int kind, const QString &Text1, const QString &Text2 = {})
 // out unless the kind always writes it. A list shorter than the kind reads raises.
 QString GetAthleteListSql(int kind, const QStringList &params);
 
+// How many registrations of the athlete for the event there are, as CN.
+QString RegistrationCountSql(qint64 athleteId, int eventCode);
+
 // The full INSERT of the dataset's current row: kind 1 an athlete, kind 2 a registration.
 QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const QString &EventId);
 

@@ -149,6 +149,8 @@ bool Tathreg_FM::CheckEntryAllowed()
         return false;
     }
     const bool individual = isIndividual(I_XMDM);
+    QList<athreg::EntryCount> counts{{athreg::RegistrationCountSql(I_YDYID, I_XMDM), 1,
+                                      QStringLiteral("另一工作站已为该运动员报了此项目。")}};
     const bool levelLimits =
         F_int1 == 1 && ClientDataSet3->fieldCount() > 0 && ClientDataSet3->recordCount() > 0;
     if (individual) {
@@ -164,6 +166,8 @@ bool Tathreg_FM::CheckEntryAllowed()
                 S_SQL = fromServiceText(G_ComIF->GetMessage(8));
                 return false;
             }
+            counts.append({athreg::GetAthleteListSql(4, SQLStrs), entrants,
+                           fromServiceText(G_ComIF->GetMessage(8))});
         }
         if (perUnit >= 0) {
             if (perUnit == 0) {
@@ -181,11 +185,14 @@ bool Tathreg_FM::CheckEntryAllowed()
                     S_SQL = QStringLiteral("报名人数查询失败，请重试。");
                     return false;
                 }
+                const QString full = QStringLiteral("此项目，每个单位只能报") +
+                                     QString::number(perUnit) +
+                                     QStringLiteral("人，此项目已报满。");
                 if (*count >= perUnit) {
-                    S_SQL = QStringLiteral("此项目，每个单位只能报") + QString::number(perUnit) +
-                            QStringLiteral("人，此项目已报满。敲“Esc”键重输。");
+                    S_SQL = full + QStringLiteral("敲“Esc”键重输。");
                     return false;
                 }
+                counts.append({athreg::GetAthleteListSql(5, SQLStrs), perUnit, full});
             }
         }
     }
@@ -229,6 +236,7 @@ bool Tathreg_FM::CheckEntryAllowed()
             return false;
         }
     }
+    m_entryLimits.record(I_JLID, I_XMDM, S_xmmc, counts);
     return true;
 }
 
@@ -394,9 +402,11 @@ bool Tathreg_FM::SaveEntryRows()
     const bool teamLink =
         ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
     QList<qint64> inserted;
-    QSet<qint64> athletesStored; // added here, stored with their first registrations
+    QList<std::pair<qint64, int>> written; // row id, event code
+    QSet<qint64> athletesStored;           // added here, stored with their first registrations
     const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         inserted.clear();
+        written.clear();
         athletesStored.clear();
         return kvl::plugin::saveMarkedRows(
             *ds, PBar,
@@ -430,6 +440,7 @@ bool Tathreg_FM::SaveEntryRows()
                         11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
                 sql << athreg::GetInsertSql(&row, 2, code, eventId);
                 inserted << id;
+                written.append({id, code.toInt()});
                 // A rewritten registration stays in its team.
                 if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
                                  !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
@@ -441,17 +452,43 @@ bool Tathreg_FM::SaveEntryRows()
                 }
                 return sql;
             },
-            &failure);
+            &failure, [&] { return entryCountsHold(written); });
     };
+    m_entryRefusal.clear();
     const bool saved = saveMindingNumbers(save, &athletesStored, 2);
+    if (!saved && !m_entryRefusal.isEmpty())
+        m_saveFailure = m_entryRefusal;
     if (saved) {
         If_bc_xm = false;
-        for (qint64 id : inserted)
+        for (qint64 id : inserted) {
             m_newEntries.remove(id);
+            m_entryLimits.forget(id);
+        }
         for (qint64 id : athletesStored) {
             m_newAthletes.remove(id);
             m_proposedNumbers.remove(id);
         }
     }
     return saved;
+}
+
+kvl::plugin::CheckOutcome Tathreg_FM::entryCountsHold(const QList<std::pair<qint64, int>> &written)
+{
+    using kvl::plugin::CheckOutcome;
+    m_entryRefusal.clear();
+    for (const athreg::EntryLimits::Due &due : m_entryLimits.due(written)) {
+        kvl::DataSet held;
+        if (!kvl::plugin::readDataSet(due.count.sql + QStringLiteral(" FOR UPDATE"), held))
+            return CheckOutcome::Failed;
+        held.first();
+        const int count = held.recordCount() > 0 ? held.field(QStringLiteral("CN")).asInteger() : 0;
+        if (count > due.count.limit) {
+            m_entryRefusal = QStringLiteral("“") + due.eventName + QStringLiteral("”：") +
+                             due.count.reason +
+                             QStringLiteral("参赛项目未保存，数据库中的记录未改变。"
+                                            "请删除或更换该项目后再保存。");
+            return CheckOutcome::Refuse;
+        }
+    }
+    return CheckOutcome::Pass;
 }

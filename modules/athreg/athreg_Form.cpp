@@ -724,6 +724,7 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     I_RCID = target;
     m_busy = true;
     m_newEntries.clear();
+    m_entryLimits.clear();
     // A failed read leaves the list without columns, so the next visit reads it again.
     readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
                       QStringLiteral("参赛项目"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EntryLimits.h"
 #include "FormTypes.h"
 #include "NewRowIds.h"
 #include "PluginForm.h"
@@ -162,6 +163,9 @@ private:
     QString fieldCaption(const QString &field, int kind) const;
     void AppendEntryRow(kvl::DataSet *ds, qint64 id);
     bool SaveEntryRows();
+    // Inside the registrations' save: every count the written rows passed when their events
+    // were chosen still holds with them stored; refused, m_entryRefusal says why.
+    kvl::plugin::CheckOutcome entryCountsHold(const QList<std::pair<qint64, int>> &written);
     void storeAcceptedEvent();
     bool addSubEventRows(const QString &range);
     // A count query's CN; nullopt when the query failed.
@@ -204,8 +208,10 @@ private:
     bool m_busy = false; // a save or load runs: focus changes of the grid are not user moves
     // Added here and not stored yet: their save only inserts.
     kvl::plugin::NewRowIds m_newAthletes, m_newEntries;
-    QString m_saveFailure;       // what a failed save tells instead of the general text
-    bool m_failureShown = false; // a failed save's box was shown already
+    athreg::EntryLimits m_entryLimits; // the counts each registration passed
+    QString m_entryRefusal;            // why the registrations' save was refused
+    QString m_saveFailure;             // what a failed save tells instead of the general text
+    bool m_failureShown = false;       // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
 };

@@ -81,6 +81,9 @@ private Q_SLOTS:
     void transactionCutOffRunsAgainAndIsStoredWhole();
     void failedOfferedSaveKeepsTheForm_data();
     void failedOfferedSaveKeepsTheForm();
+    void entryFilledMeanwhileIsRefusedAtSave_data();
+    void entryFilledMeanwhileIsRefusedAtSave();
+    void storedEntryOverItsLimitStillSaves();
     void freeNumberCostsTheSameAtAnySize_data();
     void freeNumberCostsTheSameAtAnySize();
 
@@ -90,6 +93,8 @@ private:
     void addAthlete(Station &s, const QString &name);
     void nameFocused(Station &s, const QString &name);
     void addEntry(Station &s, const QString &event);
+    void focusAthlete(Station &s, qint64 id);
+    void storeTwoAthletes();
     void typeNumber(Station &s, const QString &number);
     QStringList numbers(Station &s); // the list's numbers in list order
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
@@ -423,6 +428,111 @@ void Stations::failedOfferedSaveKeepsTheForm_data()
     QTest::addColumn<QString>("button");
     QTest::newRow("确定") << "ydy_qd_Button";
     QTest::newRow("查找") << "ydy_cz_Button";
+}
+
+void Stations::focusAthlete(Station &s, qint64 id)
+{
+    Tathreg_FM *f = use(s);
+    QVERIFY(f->ClientDataSet1->locate(QStringLiteral("FN_ID"), id));
+    f->ydy_qk_ViewFocusedRecordChanged();
+}
+
+void Stations::storeTwoAthletes()
+{
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
+        "FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM) VALUES (1, 8101, 1, '0101', 31, 3, 41, "
+        "1, 1, '甲'), (2, 8101, 1, '0102', 31, 3, 41, 1, 1, '乙')"));
+}
+
+void Stations::entryFilledMeanwhileIsRefusedAtSave_data()
+{
+    QTest::addColumn<int>("entrants"); // FN_XMRS of 100米
+    QTest::addColumn<int>("perUnit");  // FN_DWRS of 100米
+    QTest::addColumn<qint64>("athleteOfB");
+    QTest::addColumn<QString>("refusal"); // empty: both stored
+    QTest::newRow("per-unit limit")
+        << 0 << 1 << qint64(2) << "此项目，每个单位只能报1人，此项目已报满。";
+    QTest::newRow("entrants of every unit") << 1 << -1 << qint64(2) << "该项目参赛人数已报满！";
+    QTest::newRow("same athlete") << 0 << -1 << qint64(1) << "另一工作站已为该运动员报了此项目。";
+    QTest::newRow("room for both") << 3 << 2 << qint64(2) << QString();
+}
+
+// A and B each choose 100米 while the event has room for one more; B saves first. A's save
+// counts again with its row written: refused whole, named, the row kept for another choice.
+void Stations::entryFilledMeanwhileIsRefusedAtSave()
+{
+    QFETCH(int, entrants);
+    QFETCH(int, perUnit);
+    QFETCH(qint64, athleteOfB);
+    QFETCH(QString, refusal);
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = %1, FN_DWRS = %2 WHERE FN_ID = "
+                              "6001")
+                   .arg(entrants)
+                   .arg(perUnit));
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, athleteOfB);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("100米"));
+    QVERIFY(m_dialogs->texts().isEmpty()); // each passed when chosen
+    use(m_b)->yxm_bc_Button->click();
+    Tathreg_FM *a = use(m_a);
+    a->yxm_bc_Button->click();
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0, FN_DWRS = -1"));
+    const QString hundred = QStringLiteral("FN_CSXM_DM = 1001");
+    if (refusal.isEmpty()) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+        QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(2));
+        return;
+    }
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("“100米”：") + refusal +
+                                             QStringLiteral("参赛项目未保存，数据库中的记录未改变。"
+                                                            "请删除或更换该项目后再保存。")});
+    QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QCOMPARE(count(hundred + QStringLiteral(" AND FN_YDY_ID2 = %1").arg(athleteOfB),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QVERIFY(a->If_bc_xm);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    // Another event for the kept row saves.
+    m_dialogs->clear();
+    kvl::GridColumn *c = a->ydy_xm_View->column(QStringLiteral("ydy_bsxm_Column"));
+    QVERIFY(a->ydy_xm_View->gridModel()->writeValue(a->ClientDataSet2->recNo() - 1, c,
+                                                    QStringLiteral("跳远")));
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!a->If_bc_xm);
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1002 AND FN_YDY_ID2 = 1"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+}
+
+// A registration loaded with its event is not counted again: editing it saves even when the
+// event holds more entrants than its limit now allows.
+void Stations::storedEntryOverItsLimitStillSaves()
+{
+    storeTwoAthletes();
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_ID2, "
+        "FN_CSXM_DM, FC_CSXM_NAME, FN_CSXM_ID) VALUES (11, 8101, 1, '0101', 1, 1001, '100米', "
+        "6001), (12, 8101, 1, '0102', 2, 1001, '100米', 6001)"));
+    m_db->exec(
+        QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 1, FN_DWRS = 1 WHERE FN_ID = 6001"));
+    confirm(m_a);
+    focusAthlete(m_a, 1);
+    Tathreg_FM *a = use(m_a);
+    QCOMPARE(a->ClientDataSet2->recordCount(), 1);
+    kvl::GridColumn *c = a->ydy_xm_View->column(QStringLiteral("ydy_xmbz_Column"));
+    QVERIFY(a->ydy_xm_View->gridModel()->writeValue(0, c, QStringLiteral("改了备注")));
+    a->yxm_bc_Button->click();
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0, FN_DWRS = -1"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 11 AND FC_BZ = '改了备注'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
 }
 
 // "确定" or "查找" offers to save; the save fails: the list, the typed name and the marks stay,
