@@ -125,6 +125,8 @@ void TcpRelay::run()
             if (commit)
                 ++m_commitsSeen;
             const CommitCut cut = commit ? m_cut.exchange(CommitCut::None) : CommitCut::None;
+            if (cut != CommitCut::None && m_refuseAfterCut)
+                m_refusing = true;
             if (cut == CommitCut::BeforeServer) {
                 ++m_commitsCut;
                 return false;
@@ -157,7 +159,7 @@ void TcpRelay::run()
             const int client = accept(m_listener, nullptr, nullptr);
             const int server = socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in a = loopback(m_target);
-            if (client >= 0 && server >= 0 &&
+            if (client >= 0 && server >= 0 && !m_refusing &&
                 connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) {
                 pairs.push_back({client, server, {}});
             } else {

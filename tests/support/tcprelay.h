@@ -26,8 +26,14 @@ public:
 
     int port() const { return m_port; } // 0 when the relay could not listen
     void stop();                        // drops every relayed connection and the listener
-    // Cuts the connection that sends the next COMMIT, once.
-    void cutAtCommit(CommitCut how) { m_cut = how; }
+    // Cuts the connection that sends the next COMMIT, once; with `thenRefuse` new connections
+    // are refused from then on, until acceptAgain(), as while the server is unreachable.
+    void cutAtCommit(CommitCut how, bool thenRefuse = false)
+    {
+        m_refuseAfterCut = thenRefuse;
+        m_cut = how;
+    }
+    void acceptAgain() { m_refusing = false; }
     int commitsCut() const { return m_commitsCut; }
     int commitsSeen() const { return m_commitsSeen; } // COMMITs clients sent, cut or not
 
@@ -42,6 +48,8 @@ private:
     std::atomic<CommitCut> m_cut{CommitCut::None};
     std::atomic<int> m_commitsCut{0};
     std::atomic<int> m_commitsSeen{0};
+    std::atomic<bool> m_refuseAfterCut{false};
+    std::atomic<bool> m_refusing{false};
     std::thread m_thread;
 };
 
