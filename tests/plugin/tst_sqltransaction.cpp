@@ -72,6 +72,8 @@ private Q_SLOTS:
     void lostCommitAnswerIsProbed();
     void savedListAfterLostCommitAnswer_data();
     void savedListAfterLostCommitAnswer();
+    void deleteAfterLostCommitAnswer_data();
+    void deleteAfterLostCommitAnswer();
 
 private:
     qint64 runs();          // transactions this session began so far
@@ -618,6 +620,39 @@ void SqlTransactionTest::savedListAfterLostCommitAnswer()
         QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), 0);
     QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_rows WHERE v = 5")),
              newRow ? qint64(2) : qint64(1));
+}
+
+void SqlTransactionTest::deleteAfterLostCommitAnswer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("stored: the row is gone") << int(Cut::AfterServer) << 1;
+    QTest::newRow("not stored: the row is there, run again") << int(Cut::BeforeServer) << 2;
+}
+
+// A delete tells by its row whether the lost COMMIT stored it; the rest of the transaction
+// (here a count that must not run twice) is stored once either way.
+void SqlTransactionTest::deleteAfterLostCommitAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(int, commits);
+    m_db->exec(QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (1, 0)"));
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() != 0);
+    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
+    const auto restore = qScopeGuard([&] {
+        G_UniDataIF->UniFree();
+        G_UniDataIF = direct;
+    });
+    relay.cutAtCommit(Cut(cut));
+    kvl::plugin::TransactionFailure failure;
+    QVERIFY(kvl::plugin::runInTransaction(
+        {QStringLiteral("DELETE FROM tx_rows WHERE FN_ID = 1"),
+         QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id = 1")},
+        &failure, {}, kvl::plugin::rowsGone(QStringLiteral("tx_rows"), {1})));
+    QCOMPARE(relay.commitsSeen(), commits);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_rows")), qint64(0));
+    QCOMPARE(value(1), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(SqlTransactionTest)
