@@ -86,7 +86,7 @@ private:
     QList<SqlStatement> m_list;
 };
 
-// How a transaction that did not commit ended.
+// How a transaction that was not reported committed ended.
 struct TransactionFailure
 {
     int errorNo = 0;    // the server's error number of the last failed run; 0 when refused
