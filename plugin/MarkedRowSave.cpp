@@ -1,5 +1,6 @@
 #include "MarkedRowSave.h"
 
+#include "CommitProbe.h"
 #include "SqlTransaction.h"
 #include "dataset.h"
 
@@ -86,7 +87,11 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     }
     if (statements.isEmpty())
         return true;
-    if (!runInTransaction(statements, failure, check)) {
+    // Rows are written whole by id: without a new row among them a second run stores the same.
+    const CommitProbe probe = [&statements] {
+        return newRowIds(statements).isEmpty() ? CommitState::NotStored : newRowsStored(statements);
+    };
+    if (!runInTransaction(statements, failure, check, probe)) {
         if (failure && failure->statement >= 0 && failure->statement < rowOf.size())
             failure->recNo = rowOf.at(failure->statement);
         return false;

@@ -58,4 +58,13 @@ QString refusedValueText(const TransactionFailure &failure, const QString &table
            QStringLiteral("，保存失败，数据库中的记录未改变。请修改后再保存。");
 }
 
+QString uncertainSaveText(const TransactionFailure &failure, const QString &table)
+{
+    if (!failure.uncertain)
+        return {};
+    return QStringLiteral("“") + table +
+           QStringLiteral("”表保存时与数据库服务器的连接中断，无法确定记录是否已保存。"
+                          "列表中的修改仍保留，请再保存一次。");
+}
+
 } // namespace kvl::plugin

@@ -32,4 +32,9 @@ QString refusedValueText(const TransactionFailure &failure, const QString &table
                          const QString &rowName,
                          const std::function<QString(const QString &column)> &caption);
 
+// What a save tells when it ended uncertain (its COMMIT lost its answer and the server could not
+// be asked): the list keeps its changes for the next save, which stores them once either way.
+// Empty for any other failure.
+QString uncertainSaveText(const TransactionFailure &failure, const QString &table);
+
 } // namespace kvl::plugin

@@ -1,5 +1,6 @@
 #include "SqlTransaction.h"
 
+#include "CommitProbe.h"
 #include "F_Common.h"
 #include "ServerError.h"
 #include "UniDataStatus.h"
@@ -15,9 +16,9 @@ bool send(const QString &sql)
 }
 
 // One run of the whole transaction; how it failed in `failure`, `refused` when it must not
-// run again.
+// run again, `commitLost` when COMMIT was sent and its answer lost.
 bool runOnce(const SqlStatements &statements, const TransactionCheck &check,
-             TransactionFailure &failure, bool &refused)
+             TransactionFailure &failure, bool &refused, bool &commitLost)
 {
     failure = TransactionFailure();
     SqlTransaction tx;
@@ -49,6 +50,7 @@ bool runOnce(const SqlStatements &statements, const TransactionCheck &check,
     const bool committed = tx.commit();
     failure.errorNo = tx.errorNo();
     failure.errorText = tx.errorText();
+    commitLost = tx.commitAnswerLost();
     return committed;
 }
 
@@ -104,19 +106,37 @@ bool SqlTransaction::commit()
     m_done = true;
     if (m_ok && run(QStringLiteral("COMMIT")))
         return true;
+    m_commitAnswerLost = m_ok && kvl::mysqlerror::isConnectionLost(m_errorNo);
+    // Ends the lost session's transaction at the service too; the new session holds nothing.
     send(QStringLiteral("ROLLBACK"));
     m_ok = false;
     return false;
 }
 
 bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure,
-                      const TransactionCheck &check)
+                      const TransactionCheck &check, const CommitProbe &probe)
 {
     TransactionFailure last;
     bool committed = false;
     for (int run = 1; run <= TransactionRuns && !committed; ++run) {
         bool refused = false;
-        committed = runOnce(statements, check, last, refused);
+        bool commitLost = false;
+        committed = runOnce(statements, check, last, refused, commitLost);
+        if (commitLost) {
+            // Run again only what is known not to be there: a second run of a stored
+            // transaction meets its own rows.
+            const CommitState state = probe ? probe() : newRowsStored(statements);
+            if (state == CommitState::Stored) {
+                committed = true;
+                break;
+            }
+            if (state == CommitState::Unknown) {
+                last.uncertain = true;
+                last.newRows = newRowIds(statements);
+                break;
+            }
+            continue;
+        }
         // Each run starts over on a session that holds nothing of the one before.
         const bool again = !refused && (kvl::mysqlerror::isTransient(last.errorNo) ||
                                         kvl::mysqlerror::isConnectionLost(last.errorNo));

@@ -24,6 +24,9 @@ public:
     bool ok() const { return m_ok; }
     // Commits when every statement ran, otherwise rolls back; true when committed.
     bool commit();
+    // COMMIT was sent and the connection was lost before its answer came: the server may have
+    // stored the transaction or not.
+    bool commitAnswerLost() const { return m_commitAnswerLost; }
     // The server's error number of the statement that failed (or of the failed commit); 0
     // while nothing failed or when the service cannot tell.
     int errorNo() const { return m_errorNo; }
@@ -35,6 +38,7 @@ private:
 
     bool m_ok = false;
     bool m_done = false;
+    bool m_commitAnswerLost = false;
     int m_errorNo = 0;
     QString m_errorText;
 };
@@ -42,14 +46,25 @@ private:
 // A statement of a transaction. One with a `gone` text must change a row (the DELETE of a
 // stored row that the save writes again): when it changes none, another station deleted the
 // row meanwhile, and the whole transaction is refused with that text instead of bringing the
-// row back.
+// row back. One made by newRow() inserts a row that is not stored yet, by its table and its
+// server-side id (column FN_ID): after a COMMIT whose answer was lost, that row being there
+// or not tells whether the transaction was stored.
 struct SqlStatement
 {
     SqlStatement(QString text) : sql(std::move(text)) {} // a plain statement
     SqlStatement(QString text, QString goneText) : sql(std::move(text)), gone(std::move(goneText))
     {}
+    static SqlStatement newRow(QString insert, QString table, qint64 id)
+    {
+        SqlStatement s(std::move(insert));
+        s.newRowTable = std::move(table);
+        s.newRowId = id;
+        return s;
+    }
     QString sql;
     QString gone;
+    QString newRowTable; // empty: no new row
+    qint64 newRowId = 0;
 };
 
 // The statements of one transaction, in order; plain texts convert.
@@ -71,7 +86,7 @@ private:
     QList<SqlStatement> m_list;
 };
 
-// How a transaction that did not commit ended.
+// How a transaction that was not reported committed ended.
 struct TransactionFailure
 {
     int errorNo = 0;    // the server's error number of the last failed run; 0 when refused
@@ -79,6 +94,10 @@ struct TransactionFailure
     int statement = -1; // index of the statement that failed or changed no row; -1 none
     QString gone;       // the `gone` text of a statement that changed no row
     int recNo = 0;      // saveMarkedRows: the list row that statement writes; 0 none
+    // The answer to COMMIT was lost and it could not be found out whether the server stored
+    // the transaction: it may be there whole or not at all.
+    bool uncertain = false;
+    QList<qint64> newRows; // uncertain: the ids of the new rows it inserted (newRow())
 };
 
 // How often runInTransaction runs a transaction that the server aborts for a deadlock or a
@@ -86,11 +105,17 @@ struct TransactionFailure
 inline constexpr int TransactionRuns = 3;
 
 // Runs the statements, in order, in one transaction; true when all ran and were committed,
-// otherwise nothing of them stays on the server. Saves build their statements first and hand
-// them over here, so the whole transaction can be run again from the start: a deadlock, a lock
-// wait timeout or a connection lost anywhere in it (the service has reconnected, the server
-// rolled back what ran) runs it again, up to TransactionRuns runs. `failure`, when given, says
-// how the last run ended (cleared on success).
+// otherwise nothing of them stays on the server (unless `failure` says uncertain). Saves build
+// their statements first and hand them over here, so the whole transaction can be run again
+// from the start: a deadlock, a lock wait timeout or a connection lost anywhere in it before
+// COMMIT (the service has reconnected, the server rolled back what ran) runs it again, up to
+// TransactionRuns runs. `failure`, when given, says how the last run ended (cleared on
+// success).
+//
+// A connection lost while COMMIT waits for its answer is never run again blindly: the server
+// may have stored it. On the new session `probe` (or, when none is given, the new rows of the
+// statements, see SqlStatement) tells what is there: Stored ends as a success, NotStored runs
+// it again as above, Unknown (or nothing to ask) ends uncertain.
 //
 // `check`, when given, runs after the statements inside the same transaction (its locking reads
 // see what other stations committed and wait for what they hold): Pass commits, Refuse rolls
@@ -103,7 +128,16 @@ enum class CheckOutcome
     Failed
 };
 using TransactionCheck = std::function<CheckOutcome()>;
+// What a transaction whose COMMIT lost its answer left on the server. NotStored: nothing of it
+// is there, or a second run writes exactly what is there (a rewrite of stored rows by id).
+enum class CommitState
+{
+    Stored,
+    NotStored,
+    Unknown
+};
+using CommitProbe = std::function<CommitState()>;
 bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure = nullptr,
-                      const TransactionCheck &check = {});
+                      const TransactionCheck &check = {}, const CommitProbe &probe = {});
 
 } // namespace kvl::plugin

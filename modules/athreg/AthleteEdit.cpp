@@ -1,6 +1,7 @@
 // Adding, numbering, editing, deleting and saving athletes.
 
 #include "AthleteSql.h"
+#include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
@@ -321,8 +322,10 @@ void Tathreg_FM::ydy_sc_ButtonClick()
             QStringLiteral("删除运动员记录，将删除运动员及所报的所有项目，删除所选择的记录吗?"))))
         return;
     I_YDYID = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
-    if (!kvl::plugin::runInTransaction({athreg::GetAthleteSql(4, QString::number(I_YDYID)),
-                                        deleteById(QStringLiteral("kvl_ydyb"), I_YDYID)})) {
+    if (!kvl::plugin::runInTransaction(
+            {athreg::GetAthleteSql(4, QString::number(I_YDYID)),
+             deleteById(QStringLiteral("kvl_ydyb"), I_YDYID)},
+            nullptr, {}, kvl::plugin::rowsGone(QStringLiteral("kvl_ydyb"), {I_YDYID}))) {
         warn(QStringLiteral("删除失败，运动员记录未删除。"));
         return;
     }
@@ -403,12 +406,11 @@ bool Tathreg_FM::SaveAthleteRows()
                     return sql;
                 }
                 // A stored athlete that another station deleted meanwhile is not brought back.
-                if (stored)
-                    sql << kvl::plugin::SqlStatement(deleteById(QStringLiteral("kvl_ydyb"), id),
-                                                     goneAthleteText(row));
-                sql << athreg::GetInsertSql(&row, 1, {}, {});
                 inserted << id;
-                return sql;
+                return kvl::plugin::rowWrite(m_newAthletes, id, QStringLiteral("kvl_ydyb"),
+                                             deleteById(QStringLiteral("kvl_ydyb"), id),
+                                             goneAthleteText(row),
+                                             athreg::GetInsertSql(&row, 1, {}, {}));
             },
             &failure);
     };
@@ -453,6 +455,9 @@ QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
 
 QString Tathreg_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure, int kind)
 {
+    if (failure.uncertain)
+        return kvl::plugin::uncertainSaveText(failure, kind == 1 ? QStringLiteral("运动员")
+                                                                 : QStringLiteral("参赛项目"));
     if (!failure.gone.isEmpty())
         return failure.gone;
     kvl::DataSet *list = kind == 1 ? ClientDataSet1 : ClientDataSet2;
@@ -488,6 +493,8 @@ bool Tathreg_FM::saveMindingNumbers(
         kvl::plugin::TransactionFailure failure;
         if (save(failure))
             return true;
+        m_newAthletes.takeFailure(failure);
+        m_newEntries.takeFailure(failure);
         m_saveFailure = saveFailureText(failure, kind);
         if (failure.errorNo != kvl::mysqlerror::DuplicateKey)
             return false;

@@ -2,6 +2,7 @@
 // editing, deleting and saving.
 
 #include "AthleteSql.h"
+#include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
@@ -346,7 +347,10 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     if (name.trimmed().isEmpty()) {
         // A row whose event was never chosen holds nothing to check: it just goes, from the
         // database too should it be stored.
-        if (!m_newEntries.contains(id) && !kvl::plugin::runInTransaction({deleteRow})) {
+        if (!m_newEntries.contains(id) &&
+            !kvl::plugin::runInTransaction(
+                {deleteRow}, nullptr, {},
+                kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id}))) {
             warn(QStringLiteral("删除失败，报名记录未删除。"));
             return;
         }
@@ -367,7 +371,8 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     QStringList sql{deleteRow};
     if (!range.isEmpty())
         sql << athreg::GetAthleteSql(8, QString::number(I_YDYID), range);
-    if (!kvl::plugin::runInTransaction(sql)) {
+    if (!kvl::plugin::runInTransaction(
+            sql, nullptr, {}, kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id}))) {
         warn(QStringLiteral("删除失败，报名记录未删除。"));
         return;
     }
@@ -416,11 +421,16 @@ bool Tathreg_FM::SaveEntryRows()
                 if (name.isEmpty())
                     return sql;
                 const qint64 athlete = row.field(QStringLiteral("FN_YDY_ID2")).asInt64();
-                if (m_newAthletes.contains(athlete) && !athletesStored.contains(athlete)) {
+                if ((m_newAthletes.contains(athlete) || m_newAthletes.inDoubt(athlete)) &&
+                    !athletesStored.contains(athlete)) {
                     const QString insert = athleteInsert(athlete);
                     if (insert.isEmpty())
                         return sql; // no registration without its athlete
-                    sql << insert;
+                    sql << kvl::plugin::rowWrite(
+                        m_newAthletes, athlete, QStringLiteral("kvl_ydyb"),
+                        fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydyb")),
+                                                           u16(QString::number(athlete)))),
+                        {}, insert);
                     athletesStored.insert(athlete);
                 }
                 QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
@@ -435,10 +445,11 @@ bool Tathreg_FM::SaveEntryRows()
                 const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
                 // A new row is only inserted: deleting a key that is not there yet takes a gap
                 // lock, where two stations' saves deadlock.
-                if (!m_newEntries.contains(id))
-                    sql << fromServiceText(G_ComIF->GetSXsql1(
-                        11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
-                sql << athreg::GetInsertSql(&row, 2, code, eventId);
+                sql << kvl::plugin::rowWrite(
+                    m_newEntries, id, QStringLiteral("kvl_ydybsxmb"),
+                    fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")),
+                                                       u16(QString::number(id)))),
+                    {}, athreg::GetInsertSql(&row, 2, code, eventId));
                 inserted << id;
                 written.append({id, code.toInt()});
                 // A rewritten registration stays in its team.

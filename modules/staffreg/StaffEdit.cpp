@@ -121,6 +121,8 @@ bool THWRY_FM::SaveIfChanged(bool ask, bool keepDeclined)
 
 QString THWRY_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure)
 {
+    if (failure.uncertain)
+        return kvl::plugin::uncertainSaveText(failure, QStringLiteral("会务人员"));
     if (!failure.gone.isEmpty())
         return failure.gone;
     const QString name =
@@ -141,21 +143,19 @@ bool THWRY_FM::SaveStaffRows()
         *CS_tDataSet, PBar,
         [this, &written](kvl::DataSet &ds) {
             const qint64 id = ds.field(QStringLiteral("FN_ID")).asInt64();
-            kvl::plugin::SqlStatements sql;
-            if (!m_newStaff.contains(id))
-                sql << kvl::plugin::SqlStatement(
-                    deleteById(id),
-                    QStringLiteral("会务人员“") +
-                        ds.field(QStringLiteral("FC_XM")).asString().trimmed() +
-                        QStringLiteral("”已被另一工作站删除，保存未完成，"
-                                       "数据库中的记录未改变。请重新打开会务人员。"));
             S_SQL = staffreg::GetStaffInsertSql(ds, 1);
-            sql << S_SQL;
             written << id;
-            return sql;
+            return kvl::plugin::rowWrite(
+                m_newStaff, id, QStringLiteral("kvl_hwryb"), deleteById(id),
+                QStringLiteral("会务人员“") +
+                    ds.field(QStringLiteral("FC_XM")).asString().trimmed() +
+                    QStringLiteral("”已被另一工作站删除，保存未完成，"
+                                   "数据库中的记录未改变。请重新打开会务人员。"),
+                S_SQL);
         },
         &failure);
     if (!saved) {
+        m_newStaff.takeFailure(failure);
         m_saveFailure = saveFailureText(failure);
         return false;
     }

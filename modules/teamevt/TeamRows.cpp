@@ -1,6 +1,7 @@
 // Team rows: adding under the per-unit limit, deleting with the members' release, the two cell
 // validations and the save.
 
+#include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
@@ -158,6 +159,7 @@ void Tteamevt_FM::ttxm_tj_ButtonClick()
     TTXM_DS->post();
     m_busy = false;
     m_unsaved.insert(id, limit > 0 ? limit : 0);
+    m_newTeams.add(id);
     If_data_change = true;
     ttxm_View->expandAll();
     ttxm_ViewFocusedRecordChanged();
@@ -178,7 +180,8 @@ void Tteamevt_FM::ttxm_sc_ButtonClick()
     const QString deleteRow = S_Sql;
     RunTeamSql(4, id);
     // The row and its members' links go together, or neither does.
-    if (!kvl::plugin::runInTransaction({deleteRow, S_Sql})) {
+    if (!kvl::plugin::runInTransaction({deleteRow, S_Sql}, nullptr, {},
+                                       kvl::plugin::rowsGone(QStringLiteral("kvl_ttxmb"), {id}))) {
         warn(QStringLiteral("删除失败，代表队未删除，请重试。"));
         return;
     }
@@ -187,6 +190,7 @@ void Tteamevt_FM::ttxm_sc_ButtonClick()
     if (TTXM_DS->locate(QStringLiteral("FN_ID"), id))
         TTXM_DS->deleteRecord();
     m_unsaved.remove(id);
+    m_newTeams.remove(id);
     ttxm_ViewFocusedRecordChanged();
 }
 
@@ -303,6 +307,8 @@ QString Tteamevt_FM::goneTeamText(kvl::DataSet &row) const
 
 QString Tteamevt_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure)
 {
+    if (failure.uncertain)
+        return kvl::plugin::uncertainSaveText(failure, QStringLiteral("团体项目报名表"));
     if (!failure.gone.isEmpty())
         return failure.gone;
     const QString name =
@@ -321,34 +327,35 @@ bool Tteamevt_FM::SaveTeamRows()
     // have saved teams of the same event since this list was read.
     QList<AddedTeam> added;
     const auto rowStatements = [this, &added](kvl::DataSet &row) {
-        kvl::plugin::SqlStatements sql;
         const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
         // Only this unit's own rows are written, and never one without an id.
         if (id == 0 || row.field(QStringLiteral("FN_DW_ID")).asInt64() != I_DWID)
-            return sql;
+            return kvl::plugin::SqlStatements();
         // A new team is only inserted (deleting a key that is not there takes a gap lock, where
         // two stations deadlock); a stored one that another station deleted is not brought back.
         if (m_unsaved.contains(id))
             added << addedTeam(row, m_unsaved.value(id));
-        else
-            sql << kvl::plugin::SqlStatement(
-                fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")),
-                                                   u16(QString::number(id)))),
-                goneTeamText(row));
-        sql << teamevt::GetTeamInsertSql(&row, 1);
-        return sql;
+        return kvl::plugin::rowWrite(
+            m_newTeams, id, QStringLiteral("kvl_ttxmb"),
+            fromServiceText(
+                G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id)))),
+            goneTeamText(row), teamevt::GetTeamInsertSql(&row, 1));
     };
     const auto check = [this, &added] { return checkAddedTeams(added); };
     kvl::plugin::TransactionFailure failure;
     const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, &failure, check);
+    m_newTeams.takeFailure(failure);
     if (!saved && m_saveRefusal.isEmpty())
         m_saveRefusal = saveFailureText(failure);
     if (saved && TTXM_DS->fieldCount() > 0) {
         const int mark = TTXM_DS->fieldIndex(Mark);
         const int idColumn = TTXM_DS->fieldIndex(QStringLiteral("FN_ID"));
         for (int i = 0; i < TTXM_DS->recordCount(); ++i)
-            if (TTXM_DS->visibleValue(i, mark).toInt() != 1)
-                m_unsaved.remove(TTXM_DS->visibleValue(i, idColumn).toLongLong());
+            if (TTXM_DS->visibleValue(i, mark).toInt() != 1) {
+                const qint64 id = TTXM_DS->visibleValue(i, idColumn).toLongLong();
+                m_unsaved.remove(id);
+                m_newTeams.remove(id);
+            }
     }
     followAccess();
     return saved;

@@ -243,6 +243,7 @@ void Tteamevt_FM::FormShow()
     I_JBH = I_XBH2 = I_XMH2 = 0;
     I_XMRS = 0;
     m_unsaved.clear();
+    m_newTeams.clear();
     ttc_jb_ComboBox->clearChoice();
     ttc_xm_CB->clearChoice();
     ttc_xb_CB->clearChoice();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormTypes.h"
+#include "NewRowIds.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
 
@@ -143,6 +144,8 @@ private:
     // Rows added here and not yet written by a save: id and the per-unit limit of its event
     // (0 for none), which the save checks again against what the server holds.
     QHash<qint64, int> m_unsaved;
+    // Which of them are not stored for sure (a save that ended uncertain leaves them in doubt).
+    kvl::plugin::NewRowIds m_newTeams;
     // Why the last save was refused, when a check on the server refused it.
     QString m_saveRefusal;
     bool m_editButtons = true;

@@ -2,7 +2,9 @@
 // athlete form: nothing lost or doubled between them, numbers taken meanwhile are named and
 // (when the form proposed them) offered anew, a deleted athlete is not brought back, a killed
 // connection comes back, a save cut off runs again whole, a failed offered save keeps the
-// form, the free-number search costs the same at any size.
+// form, the free-number search costs the same at any size, a save whose COMMIT loses its
+// answer is reported done when it was stored and never leaves a stored athlete or registration
+// "new".
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -19,10 +21,12 @@
 #include "lookupcombobox.h"
 #include "pluginservices.h"
 #include "stationsession.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -86,6 +90,8 @@ private Q_SLOTS:
     void storedEntryOverItsLimitStillSaves();
     void freeNumberCostsTheSameAtAnySize_data();
     void freeNumberCostsTheSameAtAnySize();
+    void lostCommitAnswer_data();
+    void lostCommitAnswer();
 
 private:
     Tathreg_FM *use(Station &s); // the station the next clicks are made on
@@ -598,6 +604,79 @@ void Stations::freeNumberCostsTheSameAtAnySize()
     QCOMPARE(spent, qint64(3));
     QCOMPARE(m_a.form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
              QString::number(101 + stored).rightJustified(4, QLatin1Char('0')));
+}
+
+void Stations::lostCommitAnswer_data()
+{
+    QTest::addColumn<bool>("entrySave"); // the registrations' save, the athlete with them
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("unreachable"); // the server cannot be reached after the cut
+    using Cut = kvltest::TcpRelay::CommitCut;
+    for (bool entrySave : {false, true}) {
+        const char *what = entrySave ? "registrations, " : "athletes, ";
+        QTest::addRow("%sstored, its answer lost", what)
+            << entrySave << int(Cut::AfterServer) << false;
+        QTest::addRow("%snot stored: run again", what)
+            << entrySave << int(Cut::BeforeServer) << false;
+        QTest::addRow("%sstored, server unreachable: uncertain", what)
+            << entrySave << int(Cut::AfterServer) << true;
+        QTest::addRow("%snot stored, server unreachable: uncertain", what)
+            << entrySave << int(Cut::BeforeServer) << true;
+    }
+}
+
+// A's save of a new athlete (with his registration) loses its connection at COMMIT (a relay
+// in front of the server cuts it). Done or uncertain, the save (or the one after an uncertain
+// one) stores him once, clears the flag, and the next save of him works.
+void Stations::lostCommitAnswer()
+{
+    QFETCH(bool, entrySave);
+    QFETCH(int, cut);
+    QFETCH(bool, unreachable);
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("甲"));
+    if (entrySave)
+        addEntry(m_a, QStringLiteral("100米"));
+    Tathreg_FM *a = m_a.form;
+    QPushButton *save = entrySave ? a->yxm_bc_Button : a->ydy_bc_Button;
+    bool &changed = entrySave ? a->If_bc_xm : a->If_bc_ydy;
+    kvltest::TcpRelay relay(m_settings.port);
+    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
+    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
+    const auto restore = qScopeGuard([&] {
+        relayed->UniFree();
+        use(m_a);
+    });
+    G_UniDataIF = relayed;
+    relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
+    save->click();
+    QCOMPARE(relay.commitsCut(), 1);
+    if (unreachable) {
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("“") +
+                             (entrySave ? QStringLiteral("参赛项目") : QStringLiteral("运动员")) +
+                             QStringLiteral("”表保存时与数据库服务器的连接中断，无法确定记录是否"
+                                            "已保存。列表中的修改仍保留，请再保存一次。")});
+        QVERIFY(changed);
+        m_dialogs->clear();
+        relay.acceptAgain();
+        save->click();
+    }
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!changed);
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(entrySave ? 1 : 0));
+    nameFocused(m_a, QStringLiteral("甲一"));
+    a->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(count(QStringLiteral("1")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲一'")), qint64(1));
+    if (entrySave) {
+        addEntry(m_a, QStringLiteral("跳远"));
+        a->yxm_bc_Button->click();
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(2));
+    }
 }
 
 QTEST_MAIN(Stations)

@@ -3,15 +3,20 @@
 // connection, up to three runs, never after any other failure; a list keeps its marks until a
 // run commits; a check run inside the transaction sees its writes, may refuse it, and a check's
 // read the server aborts runs the whole transaction again; a row found gone refuses it whole.
+// A connection cut while COMMIT waits for its answer (a relay in front of the server) is run
+// again only where its probe finds nothing of it stored.
 
+#include "CommitProbe.h"
 #include "CommonInterfaceRealization.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "MarkedRowSave.h"
+#include "NewRowIds.h"
 #include "SqlTransaction.h"
 #include "UniDataStatus.h"
 #include "UniIterfaceRealization.h"
 #include "dataset.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
@@ -34,8 +39,12 @@ const char *const Fixture = R"SQL(
 DROP TABLE IF EXISTS tx_probe;
 CREATE TABLE tx_probe (id INT PRIMARY KEY, v INT NOT NULL, t VARCHAR(3) NOT NULL DEFAULT '')
  ENGINE=InnoDB;
-INSERT INTO tx_probe (id, v) SELECT seq, 0 FROM seq_1_to_30
+INSERT INTO tx_probe (id, v) SELECT seq, 0 FROM seq_1_to_30;
+DROP TABLE IF EXISTS tx_rows;
+CREATE TABLE tx_rows (FN_ID BIGINT PRIMARY KEY, v INT NOT NULL) ENGINE=InnoDB
 )SQL";
+
+using Cut = kvltest::TcpRelay::CommitCut;
 
 } // namespace
 
@@ -59,6 +68,12 @@ private Q_SLOTS:
     void lostConnectionRunsTheWholeTransactionAgain_data();
     void lostConnectionRunsTheWholeTransactionAgain();
     void rowFoundGoneRefusesTheWholeTransaction();
+    void lostCommitAnswerIsProbed_data();
+    void lostCommitAnswerIsProbed();
+    void savedListAfterLostCommitAnswer_data();
+    void savedListAfterLostCommitAnswer();
+    void deleteAfterLostCommitAnswer_data();
+    void deleteAfterLostCommitAnswer();
 
 private:
     qint64 runs();          // transactions this session began so far
@@ -66,6 +81,8 @@ private:
     qint64 value(int id);
     // The other station locks row `id` for `ms` milliseconds (none for 0); join the thread.
     std::thread holdRow(int id, int ms);
+    // G_UniDataIF through the relay until the returned guard goes.
+    kvl::ComPtr<kvl::UniDataIF> throughRelay(const kvltest::TcpRelay &relay);
 
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;     // checks and set-up
@@ -447,6 +464,195 @@ void SqlTransactionTest::rowFoundGoneRefusesTheWholeTransaction()
          QStringLiteral("INSERT INTO tx_probe (id, v) VALUES (2, 3)")},
         &failure));
     QCOMPARE(value(2), qint64(3));
+}
+
+kvl::ComPtr<kvl::UniDataIF> SqlTransactionTest::throughRelay(const kvltest::TcpRelay &relay)
+{
+    kvl::ComPtr<kvl::UniDataIF> direct = G_UniDataIF;
+    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(kvl::TUniData::withOwnConnection());
+    if (!kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
+                                             m_settings.database, QString::number(relay.port())}))
+        qWarning("no connection through the relay");
+    return direct;
+}
+
+void SqlTransactionTest::lostCommitAnswerIsProbed_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("newRow"); // the transaction inserts a new row of tx_rows
+    QTest::addColumn<int>("probe");   // 0 none, 1 the caller's read of row 1, 2 a failing read
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("uncertain");
+    QTest::addColumn<int>("commits"); // COMMITs sent: runs that got that far
+    QTest::addColumn<int>("stored");  // v of row 1 afterwards: runs stored (each adds 1)
+    QTest::newRow("stored, its new row tells")
+        << int(Cut::AfterServer) << true << 0 << true << false << 1 << 1;
+    QTest::newRow("not stored, its new row tells: run again")
+        << int(Cut::BeforeServer) << true << 0 << true << false << 2 << 1;
+    QTest::newRow("stored, the caller's probe tells")
+        << int(Cut::AfterServer) << false << 1 << true << false << 1 << 1;
+    QTest::newRow("not stored, the caller's probe tells: run again")
+        << int(Cut::BeforeServer) << false << 1 << true << false << 2 << 1;
+    QTest::newRow("stored, nothing to ask: uncertain, not run again")
+        << int(Cut::AfterServer) << false << 0 << false << true << 1 << 1;
+    QTest::newRow("not stored, nothing to ask: uncertain, not run again")
+        << int(Cut::BeforeServer) << false << 0 << false << true << 1 << 0;
+    QTest::newRow("stored, the probe's read fails: uncertain")
+        << int(Cut::AfterServer) << true << 2 << false << true << 1 << 1;
+}
+
+// The transaction adds 1 to row 1, so a second run of a stored one shows; its new row, when it
+// has one, would meet itself (duplicate key).
+void SqlTransactionTest::lostCommitAnswerIsProbed()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, newRow);
+    QFETCH(int, probe);
+    QFETCH(bool, committed);
+    QFETCH(bool, uncertain);
+    QFETCH(int, commits);
+    QFETCH(int, stored);
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() != 0);
+    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
+    const auto restore = qScopeGuard([&] {
+        G_UniDataIF->UniFree();
+        G_UniDataIF = direct;
+    });
+    SqlStatements statements{QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id = 1")};
+    if (newRow)
+        statements << kvl::plugin::SqlStatement::newRow(
+            QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (41, 1)"),
+            QStringLiteral("tx_rows"), 41);
+    kvl::plugin::CommitProbe commitProbe;
+    if (probe == 1)
+        commitProbe = [] {
+            kvl::DataSet row;
+            if (!kvl::plugin::readDataSet(QStringLiteral("SELECT v FROM tx_probe WHERE id = 1"),
+                                          row))
+                return kvl::plugin::CommitState::Unknown;
+            return row.field(QStringLiteral("v")).asInteger() == 1
+                       ? kvl::plugin::CommitState::Stored
+                       : kvl::plugin::CommitState::NotStored;
+        };
+    if (probe == 2)
+        commitProbe = kvl::plugin::rowsGone(QStringLiteral("tx_nosuch"), {41});
+    relay.cutAtCommit(Cut(cut));
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::runInTransaction(statements, &failure, {}, commitProbe);
+    QCOMPARE(relay.commitsCut(), 1);
+    QCOMPARE(ok, committed);
+    QCOMPARE(failure.uncertain, uncertain);
+    QCOMPARE(relay.commitsSeen(), commits);
+    QCOMPARE(value(1), qint64(stored));
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_rows")),
+             newRow ? qint64(stored) : qint64(0));
+    if (uncertain) {
+        QVERIFY(kvl::mysqlerror::isConnectionLost(failure.errorNo));
+        QCOMPARE(failure.newRows, newRow ? QList<qint64>{41} : QList<qint64>());
+    } else {
+        QCOMPARE(failure.errorNo, 0);
+    }
+    // The session works on: the next transaction commits.
+    QVERIFY(
+        kvl::plugin::runInTransaction({QStringLiteral("UPDATE tx_probe SET v = 9 WHERE id = 2")}));
+    QCOMPARE(value(2), qint64(9));
+}
+
+void SqlTransactionTest::savedListAfterLostCommitAnswer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("newRow"); // the list has a new row besides the stored one
+    QTest::addColumn<int>("commits");
+    QTest::newRow("new row stored") << int(Cut::AfterServer) << true << 1;
+    QTest::newRow("new row not stored: run again") << int(Cut::BeforeServer) << true << 2;
+    QTest::newRow("stored rows only: written whole again") << int(Cut::AfterServer) << false << 2;
+}
+
+// The save loop: its new rows tell whether the lost COMMIT stored it; a save of stored rows
+// alone runs again (it writes them whole). Either way the save is done, every row once, the
+// marks cleared.
+void SqlTransactionTest::savedListAfterLostCommitAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, newRow);
+    QFETCH(int, commits);
+    m_db->exec(QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (1, 0)"));
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() != 0);
+    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
+    const auto restore = qScopeGuard([&] {
+        G_UniDataIF->UniFree();
+        G_UniDataIF = direct;
+    });
+    kvl::DataSet list;
+    list.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
+                    {QStringLiteral("v"), kvl::FieldType::Int64},
+                    {QStringLiteral("gridmark"), kvl::FieldType::Int64}});
+    kvl::plugin::NewRowIds added;
+    for (qint64 id : newRow ? QList<qint64>{1, 42} : QList<qint64>{1}) {
+        list.append();
+        list.field(QStringLiteral("FN_ID")).setValue(id);
+        list.field(QStringLiteral("v")).setValue(5);
+        list.field(QStringLiteral("gridmark")).setValue(1);
+        list.post();
+        if (id != 1)
+            added.add(id);
+    }
+    relay.cutAtCommit(Cut(cut));
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::saveMarkedRows(
+        list, nullptr,
+        [&added](kvl::DataSet &row) {
+            const QString id = row.field(QStringLiteral("FN_ID")).asString();
+            return kvl::plugin::rowWrite(
+                added, id.toLongLong(), QStringLiteral("tx_rows"),
+                QStringLiteral("DELETE FROM tx_rows WHERE FN_ID = ") + id,
+                QStringLiteral("row gone"),
+                QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (%1, 5)").arg(id));
+        },
+        &failure);
+    QVERIFY2(ok, qPrintable(failure.gone + failure.errorText));
+    QCOMPARE(relay.commitsCut(), 1);
+    QCOMPARE(relay.commitsSeen(), commits);
+    QVERIFY(!failure.uncertain);
+    for (list.first(); !list.eof(); list.next())
+        QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), 0);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_rows WHERE v = 5")),
+             newRow ? qint64(2) : qint64(1));
+}
+
+void SqlTransactionTest::deleteAfterLostCommitAnswer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("stored: the row is gone") << int(Cut::AfterServer) << 1;
+    QTest::newRow("not stored: the row is there, run again") << int(Cut::BeforeServer) << 2;
+}
+
+// A delete tells by its row whether the lost COMMIT stored it; the rest of the transaction
+// (here a count that must not run twice) is stored once either way.
+void SqlTransactionTest::deleteAfterLostCommitAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(int, commits);
+    m_db->exec(QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (1, 0)"));
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() != 0);
+    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
+    const auto restore = qScopeGuard([&] {
+        G_UniDataIF->UniFree();
+        G_UniDataIF = direct;
+    });
+    relay.cutAtCommit(Cut(cut));
+    kvl::plugin::TransactionFailure failure;
+    QVERIFY(kvl::plugin::runInTransaction(
+        {QStringLiteral("DELETE FROM tx_rows WHERE FN_ID = 1"),
+         QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id = 1")},
+        &failure, {}, kvl::plugin::rowsGone(QStringLiteral("tx_rows"), {1})));
+    QCOMPARE(relay.commitsSeen(), commits);
+    QCOMPARE(m_db->count(QStringLiteral("SELECT COUNT(*) FROM tx_rows")), qint64(0));
+    QCOMPARE(value(1), qint64(1));
 }
 
 QTEST_GUILESS_MAIN(SqlTransactionTest)

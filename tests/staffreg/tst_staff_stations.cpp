@@ -1,7 +1,8 @@
 // Two stations of one unit on one server, each with its own service object, connection and
 // staff form: a row deleted at one is not brought back by the other's save, new rows are only
 // inserted, a connection lost inside a save never leaves it reported done with nothing stored,
-// and a value the server refuses is named by its row and field.
+// and a value the server refuses is named by its row and field. A save whose COMMIT loses its
+// answer is reported done when it was stored, and never leaves a row "new" that is stored.
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -15,11 +16,13 @@
 #include "killwhenwaiting.h"
 #include "pluginservices.h"
 #include "stationsession.h"
+#include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +69,8 @@ private Q_SLOTS:
     void newRowIsOnlyInserted();
     void lostConnectionRunsTheSaveAgain();
     void refusedTextNamesTheRowAndTheField();
+    void lostCommitAnswer_data();
+    void lostCommitAnswer();
 
 private:
     THWRY_FM *use(Station &s);
@@ -227,6 +232,64 @@ void StaffStations::refusedTextNamesTheRowAndTheField()
              qPrintable(texts.constFirst()));
     QVERIFY(m_a.form->if_data_change);
     QCOMPARE(count(QStringLiteral("FN_ID = 102 AND FC_XM = '李慧敏'")), qint64(1));
+}
+
+void StaffStations::lostCommitAnswer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("unreachable"); // the server cannot be reached after the cut
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::newRow("stored, its answer lost") << int(Cut::AfterServer) << false;
+    QTest::newRow("not stored: run again") << int(Cut::BeforeServer) << false;
+    QTest::newRow("stored, server unreachable: uncertain") << int(Cut::AfterServer) << true;
+    QTest::newRow("not stored, server unreachable: uncertain") << int(Cut::BeforeServer) << true;
+}
+
+// A's save of a new row and an edit loses its connection at COMMIT (a relay in front of the
+// server cuts it). Done or uncertain, the list never keeps a stored row as new: the save (or
+// the one after an uncertain one) stores each row once, clears the marks, and the next works.
+void StaffStations::lostCommitAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, unreachable);
+    THWRY_FM *a = use(m_a);
+    a->hw_tj_cxButton->click();
+    const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
+    write(m_a, id, "hwry_XM_Column", QStringLiteral("新人"));
+    write(m_a, 101, "hwry_LXDZ_Column", QStringLiteral("改了"));
+    kvltest::TcpRelay relay(m_settings.port);
+    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
+    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
+    const auto restore = qScopeGuard([&] {
+        relayed->UniFree();
+        use(m_a);
+    });
+    G_UniDataIF = relayed;
+    relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
+    a->hw_bc_cxButton->click();
+    QCOMPARE(relay.commitsCut(), 1);
+    if (unreachable) {
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("“会务人员”表保存时与数据库服务器的连接中断，"
+                                            "无法确定记录是否已保存。列表中的修改仍保留，"
+                                            "请再保存一次。")});
+        QVERIFY(a->if_data_change);
+        QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), id));
+        QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 1);
+        m_dialogs->clear();
+        relay.acceptAgain();
+        a->hw_bc_cxButton->click();
+    }
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!a->if_data_change);
+    QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), id));
+    QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 0);
+    QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 101 AND FC_LXDZ = '改了'")), qint64(1));
+    write(m_a, id, "hwry_LXDZ_Column", QStringLiteral("再改"));
+    a->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(count(QStringLiteral("FC_XM = '新人' AND FC_LXDZ = '再改'")), qint64(1));
 }
 
 QTEST_MAIN(StaffStations)

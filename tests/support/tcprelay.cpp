@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace kvltest {
@@ -35,6 +37,28 @@ bool pass(int from, int to)
         sent += w;
     }
     return true;
+}
+
+bool writeAll(int to, const char *data, size_t n)
+{
+    for (size_t sent = 0; sent < n;) {
+        const ssize_t w = write(to, data + sent, n - sent);
+        if (w <= 0)
+            return false;
+        sent += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool isCommit(const std::string &packet)
+{
+    constexpr char ComQuery = 0x03;
+    if (packet.size() < 5 || packet[4] != ComQuery)
+        return false;
+    std::string text = packet.substr(5);
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text == "COMMIT";
 }
 
 } // namespace
@@ -80,6 +104,46 @@ void TcpRelay::run()
     struct Pair
     {
         int client, server;
+        std::string fromClient; // bytes of a packet not complete yet
+    };
+    // Forwards the client's complete packets, one by one, so a COMMIT can be cut; false when
+    // the pair is to be closed.
+    const auto fromClient = [this](Pair &p) {
+        char buf[16384];
+        const ssize_t n = read(p.client, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        p.fromClient.append(buf, static_cast<size_t>(n));
+        while (p.fromClient.size() >= 4) {
+            const auto *h = reinterpret_cast<const unsigned char *>(p.fromClient.data());
+            const size_t size = 4 + (h[0] | (h[1] << 8) | (h[2] << 16));
+            if (p.fromClient.size() < size)
+                break;
+            const std::string packet = p.fromClient.substr(0, size);
+            p.fromClient.erase(0, size);
+            const bool commit = isCommit(packet);
+            if (commit)
+                ++m_commitsSeen;
+            const CommitCut cut = commit ? m_cut.exchange(CommitCut::None) : CommitCut::None;
+            if (cut != CommitCut::None && m_refuseAfterCut)
+                m_refusing = true;
+            if (cut == CommitCut::BeforeServer) {
+                ++m_commitsCut;
+                return false;
+            }
+            if (!writeAll(p.server, packet.data(), packet.size()))
+                return false;
+            if (cut == CommitCut::AfterServer) {
+                // The server's answer is read and dropped: it has committed by then.
+                pollfd answer{p.server, POLLIN, 0};
+                if (poll(&answer, 1, 10000) > 0) {
+                    [[maybe_unused]] const ssize_t r = read(p.server, buf, sizeof buf);
+                }
+                ++m_commitsCut;
+                return false;
+            }
+        }
+        return true;
     };
     std::vector<Pair> pairs;
     while (true) {
@@ -95,9 +159,9 @@ void TcpRelay::run()
             const int client = accept(m_listener, nullptr, nullptr);
             const int server = socket(AF_INET, SOCK_STREAM, 0);
             const sockaddr_in a = loopback(m_target);
-            if (client >= 0 && server >= 0 &&
+            if (client >= 0 && server >= 0 && !m_refusing &&
                 connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) {
-                pairs.push_back({client, server});
+                pairs.push_back({client, server, {}});
             } else {
                 if (client >= 0)
                     close(client);
@@ -111,7 +175,7 @@ void TcpRelay::run()
             const pollfd &s = fds[3 + 2 * i];
             bool open = true;
             if (c.revents & (POLLIN | POLLHUP | POLLERR))
-                open = pass(pairs[i].client, pairs[i].server);
+                open = fromClient(pairs[i]);
             if (open && (s.revents & (POLLIN | POLLHUP | POLLERR)))
                 open = pass(pairs[i].server, pairs[i].client);
             if (open) {

@@ -2,7 +2,8 @@
 // team form: a team deleted at one is not brought back by the other's save, new teams are only
 // inserted, members are released only from the team shown, a join whose registration went is
 // refused, and a connection lost inside a save or a join never leaves a save reported done
-// with nothing stored.
+// with nothing stored. A save whose COMMIT loses its answer is reported done when it was
+// stored, and never leaves a stored team "new".
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -18,12 +19,14 @@
 #include "lookupcombobox.h"
 #include "pluginservices.h"
 #include "stationsession.h"
+#include "tcprelay.h"
 #include "teamevt_Form.h"
 #include "testdb.h"
 #include "unistate.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void lostConnectionNeverLeavesASaveDoneWithNothingStored();
     void lostConnectionFailsTheJoin();
     void refusedTextNamesTheRowAndTheField();
+    void lostCommitAnswer_data();
+    void lostCommitAnswer();
 
 private:
     Tteamevt_FM *use(Station &s);
@@ -372,6 +377,65 @@ void TeamStations::refusedTextNamesTheRowAndTheField()
     QVERIFY2(text.contains(QStringLiteral("（二队）的“备注”内容太长")), qPrintable(text));
     QVERIFY(text != Failed);
     QVERIFY(m_a.form->If_data_change);
+}
+
+void TeamStations::lostCommitAnswer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("unreachable"); // the server cannot be reached after the cut
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::newRow("stored, its answer lost") << int(Cut::AfterServer) << false;
+    QTest::newRow("not stored: run again") << int(Cut::BeforeServer) << false;
+    QTest::newRow("stored, server unreachable: uncertain") << int(Cut::AfterServer) << true;
+    QTest::newRow("not stored, server unreachable: uncertain") << int(Cut::BeforeServer) << true;
+}
+
+// A's save of a new team and an edit loses its connection at COMMIT (a relay in front of the
+// server cuts it). Done or uncertain, the save (or the one after an uncertain one) stores each
+// team once, within the unit's limit, clears the marks, and the next save works.
+void TeamStations::lostCommitAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, unreachable);
+    addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新队"));
+    const qint64 id = m_a.form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    remark(m_a, 500, QStringLiteral("改了"));
+    kvltest::TcpRelay relay(m_settings.port);
+    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
+    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
+    const auto restore = qScopeGuard([&] {
+        relayed->UniFree();
+        use(m_a);
+    });
+    G_UniDataIF = relayed;
+    relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
+    m_a.form->ttxm_bc_Button->click();
+    QCOMPARE(relay.commitsCut(), 1);
+    if (unreachable) {
+        QCOMPARE(warnings(), QStringList{QStringLiteral(
+                                 "“团体项目报名表”表保存时与数据库服务器的连接中断，无法确定"
+                                 "记录是否已保存。列表中的修改仍保留，请再保存一次。")});
+        QVERIFY(m_a.form->If_data_change);
+        QVERIFY(m_a.form->TTXM_DS->locate(QStringLiteral("FN_ID"), id));
+        QCOMPARE(m_a.form->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
+        m_dialogs->clear();
+        relay.acceptAgain();
+        m_a.form->ttxm_bc_Button->click();
+    }
+    QCOMPARE(warnings(), QStringList());
+    QVERIFY(!m_a.form->If_data_change);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500 AND "
+                                  "FC_BZ = '改了'")),
+             qint64(1));
+    remark(m_a, id, QStringLiteral("再改"));
+    QVERIFY(!m_a.form->currentTeamUnsaved());
+    m_a.form->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队' AND "
+                                  "FC_BZ = '再改'")),
+             qint64(1));
 }
 
 QTEST_MAIN(TeamStations)
