@@ -719,7 +719,8 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     if (I_YDYID == I_RCID && ClientDataSet2->fieldCount() > 0)
         return;
     const qint64 target = I_YDYID;
-    SaveIfChanged(2, 1, If_bc_xm);
+    if (!SaveIfChanged(2, 1, If_bc_xm) && returnToUnsavedEntries())
+        return;
     I_YDYID = target;
     I_RCID = target;
     m_busy = true;
@@ -730,6 +731,16 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
                       QStringLiteral("参赛项目"));
     ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = false;
+}
+
+bool Tathreg_FM::returnToUnsavedEntries()
+{
+    const qint64 owner = I_RCID;
+    if (owner == 0 || ClientDataSet2->fieldCount() == 0)
+        return false;
+    // The grid's focus follows the cursor back; that focus change finds the list loaded.
+    I_YDYID = owner;
+    return ClientDataSet1->locate(QStringLiteral("FN_ID"), owner);
 }
 
 void Tathreg_FM::showCount()

@@ -175,6 +175,9 @@ private:
     // Writes what the focused editor or an open grid cell holds into its list.
     void commitPendingEdits();
     void discardEntries();
+    // After a refused save at a focus change: the focus goes back to the athlete whose
+    // registrations stay unsaved, for correction (false when he is gone).
+    bool returnToUnsavedEntries();
     void warn(const QString &text) const;
 
 public:

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void entryFilledMeanwhileIsRefusedAtSave_data();
     void entryFilledMeanwhileIsRefusedAtSave();
     void storedEntryOverItsLimitStillSaves();
+    void refusedSaveAtAthleteChangeKeepsHisEntries();
     void freeNumberCostsTheSameAtAnySize_data();
     void freeNumberCostsTheSameAtAnySize();
     void lostCommitAnswer_data();
@@ -539,6 +540,64 @@ void Stations::storedEntryOverItsLimitStillSaves()
     QCOMPARE(
         count(QStringLiteral("FN_ID = 11 AND FC_BZ = '改了备注'"), QStringLiteral("kvl_ydybsxmb")),
         qint64(1));
+}
+
+// A chooses 100米 for 甲, B fills the unit's one place meanwhile; A clicks 乙 and saves when
+// offered: refused, the focus goes back to 甲 with his unsaved row. Changed to 跳远, the next
+// click on 乙 saves it and lists 乙's registrations.
+void Stations::refusedSaveAtAthleteChangeKeepsHisEntries()
+{
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_DWRS = 1 WHERE FN_ID = 6001"));
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 2);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("100米"));
+    use(m_b)->yxm_bc_Button->click();
+    Tathreg_FM *a = use(m_a);
+    kvl::GridView *athletes = a->ydy_qk_View;
+    athletes->show();
+    const auto clickAthlete = [&](qint64 id) {
+        int row = -1;
+        for (int r = 0; r < athletes->model()->rowCount(); ++r)
+            if (a->ClientDataSet1
+                    ->valueAt(athletes->gridModel()->recordOfRow(r),
+                              a->ClientDataSet1->fieldIndex(QStringLiteral("FN_ID")))
+                    .toLongLong() == id)
+                row = r;
+        QVERIFY(row >= 0);
+        const QRect cell =
+            athletes->visualRect(athletes->model()->index(row, athletes->currentIndex().column()));
+        QTest::mouseClick(athletes->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    m_dialogs->answers = {QMessageBox::Yes};
+    clickAthlete(2);
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_DWRS = -1"));
+    QCOMPARE(m_dialogs->texts().size(), 2); // the offer, then the refusal
+    QVERIFY(
+        m_dialogs->texts().at(1).startsWith(QStringLiteral("“100米”：此项目，每个单位只能报1人")));
+    QCOMPARE(a->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64(), qint64(1));
+    QCOMPARE(a->ydy_qk_View->focusedRecord(), a->ClientDataSet1->recNo() - 1);
+    QCOMPARE(a->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_CSXM_NAME")).asString(),
+             QStringLiteral("100米"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QVERIFY(a->If_bc_xm);
+    m_dialogs->clear();
+    kvl::GridColumn *c = a->ydy_xm_View->column(QStringLiteral("ydy_bsxm_Column"));
+    QVERIFY(a->ydy_xm_View->gridModel()->writeValue(a->ClientDataSet2->recNo() - 1, c,
+                                                    QStringLiteral("跳远")));
+    m_dialogs->answers = {QMessageBox::Yes};
+    clickAthlete(2);
+    QCOMPARE(m_dialogs->texts().size(), 1); // the offer only
+    QCOMPARE(a->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64(), qint64(2));
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1002 AND FN_YDY_ID2 = 1"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(a->ClientDataSet2->recordCount(), 1); // 乙's 100米 from B
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FN_YDY_ID2")).asInt64(), qint64(2));
 }
 
 // "确定" or "查找" offers to save; the save fails: the list, the typed name and the marks stay,
