@@ -26,4 +26,16 @@ bool readDataSetOrWarn(const QString &sql, kvl::DataSet &ds, const QString &what
     return false;
 }
 
+bool FollowingRead::read(const QString &sql, kvl::DataSet &ds, const QString &what)
+{
+    if (readDataSet(sql, ds)) {
+        m_told = false;
+        return true;
+    }
+    if (!m_told && G_ComIF)
+        G_ComIF->DIS_Message(kvl::u16(what + QStringLiteral("查询失败，请重试。")));
+    m_told = true;
+    return false;
+}
+
 } // namespace kvl::plugin

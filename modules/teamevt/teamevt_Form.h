@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataRead.h"
 #include "FormTypes.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
@@ -147,4 +148,6 @@ private:
     QString m_saveRefusal;
     bool m_editButtons = true;
     bool m_busy = false; // a load, count or save moves the cursor: not a user's focus change
+    // The two lists beside the focused team: one warning while they keep failing.
+    kvl::plugin::FollowingRead m_teamListsRead;
 };
