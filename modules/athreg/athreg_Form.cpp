@@ -666,8 +666,10 @@ void Tathreg_FM::ydy_cz_ButtonClick()
         return;
     EnableEditing(false);
     if (!readDataSetOrWarn(athreg::GetAthleteSql(2, {}), *ClientDataSet4,
-                           QStringLiteral("比赛项目")))
+                           QStringLiteral("比赛项目"))) {
+        rs_Label->hide();
         return;
+    }
     const QString level = ydy_jb_ComboBox->currentText().trimmed();
     if (level.isEmpty() || ClientDataSet3->fieldCount() == 0 ||
         !ClientDataSet3->locate(QStringLiteral("FC_CSJB_NAME"), level))
