@@ -692,11 +692,13 @@ TEST_F(UniService, HungServerTimesOutAndIsReconnectedOnceItAnswers)
     done = true;
     watchdog.join();
 
+    // The server answers again: the first call, a statement too, runs on a new connection
+    // (nothing of it had reached the server).
     std::this_thread::sleep_for(3100ms);
+    EXPECT_TRUE(uni->DoSQL(u"UPDATE t_order SET grp = grp"));
+    EXPECT_EQ(status->LastErrorNo(), 0);
     ASSERT_TRUE(uni->GetDATA(u"SELECT name FROM t_order WHERE id = 2", &ds));
     EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("乙"));
-    EXPECT_EQ(status->LastErrorNo(), 0);
-    EXPECT_TRUE(uni->DoSQL(u"UPDATE t_order SET grp = grp"));
     uni->UniFree();
 }
 
