@@ -63,6 +63,7 @@ bool MySqlConnection::open(const MySqlParams &params)
     }
     m_mysql = mysql;
     m_params = params;
+    m_sinceFailedReconnect.invalidate();
     // The error number stays: after a reconnect the caller still learns that the call which
     // found the connection lost failed.
     m_lastError.clear();
@@ -80,10 +81,8 @@ bool MySqlConnection::reconnect()
         return false;
     }
     const MySqlParams params = *m_params;
-    if (open(params)) {
-        m_sinceFailedReconnect.invalidate();
+    if (open(params))
         return true;
-    }
     m_sinceFailedReconnect.start();
     return false;
 }
