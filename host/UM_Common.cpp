@@ -347,14 +347,22 @@ qint64 MesUserId(const QString &address)
     return sql::parseInteger(QString(address).remove(QLatin1Char('.'))).value_or(0);
 }
 
-bool registrationOpen()
+std::optional<bool> registrationWindowOpen()
 {
+    const double today = G_UniDataIF->GetSysDate();
+    if (today == 0.0) // what the service gives for a failed read, never a server's date
+        return std::nullopt;
     try {
-        return G_ComIF->if_ksbm(G_UniDataIF->GetSysDate());
+        return G_ComIF->if_ksbm(today);
     } catch (const ConvertError &) {
         // A window whose dates cannot be read is not open.
         return false;
     }
+}
+
+bool registrationOpen()
+{
+    return registrationWindowOpen().value_or(false);
 }
 
 } // namespace kvl

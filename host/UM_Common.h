@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QObject;
 
 namespace kvl {
@@ -69,7 +71,10 @@ void DeleteMesUser(const QString &address); // the dotted address the station is
 // The chat presence id of a dotted address: its four parts run together as one number.
 qint64 MesUserId(const QString &address);
 
-// The registration window holds the server's current date.
+// The registration window holds the server's current date; none when that date cannot be read
+// (the server out of reach).
+std::optional<bool> registrationWindowOpen();
+// The same, a date that cannot be read counting as closed.
 bool registrationOpen();
 
 } // namespace kvl

@@ -138,10 +138,17 @@ QTreeWidgetItem *Tkvlmgr_FM::addNode(QTreeWidgetItem *parent, const QString &cap
 
 void Tkvlmgr_FM::BuildTreeView()
 {
+    const std::optional<bool> registration = registrationWindowOpen();
+    // Without the server's date (the server out of reach) the areas stay as they were, rather
+    // than the registration areas vanishing until the next rebuild.
+    if (!registration && FM_TreeView->topLevelItemCount() > 0) {
+        selectArea(m_module);
+        return;
+    }
     const QSignalBlocker block(FM_TreeView); // rebuilding chooses nothing
     FM_TreeView->setUpdatesEnabled(false);
     FM_TreeView->clear();
-    if (registrationOpen()) {
+    if (registration.value_or(false)) {
         QTreeWidgetItem *reg = addNode(nullptr, QStringLiteral("报名管理"), 1);
         addNode(reg, QStringLiteral("会务人员"), 2);
         addNode(reg, QStringLiteral("团体项目"), 2);

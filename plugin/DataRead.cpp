@@ -6,6 +6,16 @@
 
 namespace kvl::plugin {
 
+namespace {
+
+void warnFailedRead(const QString &what)
+{
+    if (G_ComIF)
+        G_ComIF->DIS_Message(kvl::u16(what + QStringLiteral("查询失败，请重试。")));
+}
+
+} // namespace
+
 bool readDataSet(const QString &sql, kvl::DataSet &ds)
 {
     if (ds.state() != kvl::DataSet::State::Browse)
@@ -21,8 +31,19 @@ bool readDataSetOrWarn(const QString &sql, kvl::DataSet &ds, const QString &what
 {
     if (readDataSet(sql, ds))
         return true;
-    if (G_ComIF)
-        G_ComIF->DIS_Message(kvl::u16(what + QStringLiteral("查询失败，请重试。")));
+    warnFailedRead(what);
+    return false;
+}
+
+bool FollowingRead::read(const QString &sql, kvl::DataSet &ds, const QString &what)
+{
+    if (readDataSet(sql, ds)) {
+        m_told = false;
+        return true;
+    }
+    if (!m_told)
+        warnFailedRead(what);
+    m_told = true;
     return false;
 }
 

@@ -17,4 +17,18 @@ bool readDataSet(const QString &sql, kvl::DataSet &ds);
 // of every failed read, so an empty list never stands for one that could not be read.
 bool readDataSetOrWarn(const QString &sql, kvl::DataSet &ds, const QString &what);
 
+// A read that follows the cursor (the detail of the focused row) runs at every move of it:
+// while it keeps failing (the server gone), its warning is shown once, not once a row; after a
+// read that succeeds, the next failure is told again, and so after reset(), which an explicit
+// request (a button, a table chosen) calls first. One for each such list of a form.
+class FollowingRead final
+{
+public:
+    bool read(const QString &sql, kvl::DataSet &ds, const QString &what);
+    void reset() { m_told = false; }
+
+private:
+    bool m_told = false;
+};
+
 } // namespace kvl::plugin

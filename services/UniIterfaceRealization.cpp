@@ -134,6 +134,12 @@ template <class Call> bool TUniData::reconnecting(const QString &sql, bool again
         }
         lostInTransaction = false;
     }
+    // The connection went with an earlier call and could not be made again then: nothing of
+    // this call has reached the server, so it runs on a new connection like any other.
+    if (!connection.isOpen() && !connection.reconnect()) {
+        connection.noteFailure();
+        return false;
+    }
     const bool inTransaction = connection.inTransaction();
     if (call())
         return true;

@@ -8,12 +8,6 @@
 
 namespace kvl {
 
-namespace {
-
-constexpr unsigned ConnectTimeoutSeconds = 10;
-
-} // namespace
-
 std::optional<unsigned> parsePort(const QString &text)
 {
     const std::optional<qint64> n = sql::parseInteger(text);
@@ -46,11 +40,12 @@ bool MySqlConnection::open(const MySqlParams &params)
     // the client library (it would lose a transaction unnoticed): the service reconnects
     // itself where that is safe; no LOCAL INFILE from this station.
     const unsigned protocol = MYSQL_PROTOCOL_TCP;
-    const unsigned timeout = ConnectTimeoutSeconds;
     const my_bool off = 0;
     const unsigned noLocalInfile = 0;
     mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
-    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_timeouts.connect);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &m_timeouts.read);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_timeouts.write);
     mysql_options(mysql, MYSQL_OPT_RECONNECT, &off);
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -68,6 +63,7 @@ bool MySqlConnection::open(const MySqlParams &params)
     }
     m_mysql = mysql;
     m_params = params;
+    m_sinceFailedReconnect.invalidate();
     // The error number stays: after a reconnect the caller still learns that the call which
     // found the connection lost failed.
     m_lastError.clear();
@@ -79,8 +75,16 @@ bool MySqlConnection::reconnect()
 {
     if (!m_params)
         return false;
+    if (m_sinceFailedReconnect.isValid() &&
+        m_sinceFailedReconnect.elapsed() < qint64(m_timeouts.retryAfter) * 1000) {
+        close();
+        return false;
+    }
     const MySqlParams params = *m_params;
-    return open(params);
+    if (open(params))
+        return true;
+    m_sinceFailedReconnect.start();
+    return false;
 }
 
 void MySqlConnection::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,21 @@ struct MySqlParams
     QString port; // decimal text as stored
 };
 
+// How long the client library waits for the server, in seconds, so that a server that stops
+// answering (stopped, hung, its network gone) ends a call with an error instead of freezing the
+// station for good. A read waits for the first answer to a statement, which may come only once
+// the server's own lock wait (innodb_lock_wait_timeout, 50 s by default) has ended it; rows
+// that stream in never wait that long. After a reconnect that failed, calls fail at once for
+// `retryAfter` seconds: a stopped server would otherwise cost each call of a form its own
+// connect timeout.
+struct MySqlTimeouts
+{
+    unsigned connect = 10;
+    unsigned read = 90;
+    unsigned write = 90;
+    unsigned retryAfter = 5;
+};
+
 // The port text as a TCP port: a whole number 1..65535 (blanks around it allowed), else none.
 std::optional<unsigned> parsePort(const QString &text);
 
@@ -36,8 +52,11 @@ public:
     // parameters are kept for reconnect().
     bool open(const MySqlParams &params);
     // Opens again with the parameters of the last successful open(); false when there were
-    // none or the server still refuses.
+    // none, the server still refuses, or the last attempt failed less than retryAfter ago.
     bool reconnect();
+    // Taken by the next open().
+    void setTimeouts(const MySqlTimeouts &timeouts) { m_timeouts = timeouts; }
+    const MySqlTimeouts &timeouts() const { return m_timeouts; }
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
 
@@ -69,6 +88,8 @@ private:
     int m_lastErrorNo = 0;
     qint64 m_affectedRows = -1;
     std::optional<MySqlParams> m_params;
+    MySqlTimeouts m_timeouts;
+    QElapsedTimer m_sinceFailedReconnect; // invalid unless the last reconnect failed
 };
 
 } // namespace kvl

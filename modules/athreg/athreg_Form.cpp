@@ -3,13 +3,13 @@
 #include "AthleteSql.h"
 #include "ColumnLengths.h"
 #include "DataRead.h"
+#include "DictSetting.h"
 #include "F_Common.h"
 #include "FormParts.h"
 #include "PluginFrame.h"
 #include "SkinFont.h"
 #include "cellpanel.h"
 #include "choicecombobox.h"
-#include "converterror.h"
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasource.h"
@@ -388,13 +388,7 @@ void Tathreg_FM::FormShow()
 
 int Tathreg_FM::setting(int code) const
 {
-    const QString lemma = fromServiceText(G_UniDataIF->GetItem(code)).trimmed();
-    bool ok = false;
-    const int value = lemma.toInt(&ok);
-    if (!ok)
-        throw kvl::ConvertError(
-            QStringLiteral("'%1' is not a valid integer value (setting %2)").arg(lemma).arg(code));
-    return value;
+    return kvl::plugin::integerSetting(code);
 }
 
 void Tathreg_FM::readSettings()
@@ -538,6 +532,7 @@ void Tathreg_FM::ydy_dwjbxb_ComboBoxPropertiesEditValueChanged()
 
 void Tathreg_FM::ydy_qd_ButtonClick()
 {
+    m_entriesRead.reset();
     // Unsaved edits are offered for saving before the lists close, never dropped silently;
     // a save that fails leaves the form as it is, every typed value and mark kept.
     commitPendingEdits();
@@ -667,13 +662,16 @@ QString Tathreg_FM::searchCondition() const
 
 void Tathreg_FM::ydy_cz_ButtonClick()
 {
+    m_entriesRead.reset();
     commitPendingEdits();
     if (!SaveIfChanged(1, 1, If_bc_ydy) || !SaveIfChanged(2, 1, If_bc_xm))
         return;
     EnableEditing(false);
     if (!readDataSetOrWarn(athreg::GetAthleteSql(2, {}), *ClientDataSet4,
-                           QStringLiteral("比赛项目")))
+                           QStringLiteral("比赛项目"))) {
+        rs_Label->hide();
         return;
+    }
     const QString level = ydy_jb_ComboBox->currentText().trimmed();
     if (level.isEmpty() || ClientDataSet3->fieldCount() == 0 ||
         !ClientDataSet3->locate(QStringLiteral("FC_CSJB_NAME"), level))
@@ -727,8 +725,8 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     m_newEntries.clear();
     m_entryLimits.clear();
     // A failed read leaves the list without columns, so the next visit reads it again.
-    readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
-                      QStringLiteral("参赛项目"));
+    m_entriesRead.read(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
+                       QStringLiteral("参赛项目"));
     ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = false;
 }

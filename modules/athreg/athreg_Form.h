@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataRead.h"
 #include "EntryLimits.h"
 #include "FormTypes.h"
 #include "NewRowIds.h"
@@ -217,4 +218,5 @@ private:
     bool m_failureShown = false;       // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
+    kvl::plugin::FollowingRead m_entriesRead; // the focused athlete's registrations
 };

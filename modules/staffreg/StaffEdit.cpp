@@ -35,8 +35,12 @@ bool hasRows(kvl::DataSet *ds)
 
 void THWRY_FM::hw_tj_cxButtonClick()
 {
+    // The list could not be read (told when the form opened): the server may be back, so it is
+    // read again, and a failure is told again.
     if (CS_tDataSet->fieldCount() == 0)
-        return; // the list could not be read, and its failure was shown
+        FormShow();
+    if (CS_tDataSet->fieldCount() == 0)
+        return;
     const qint64 id = G_UniDataIF->GetUUID();
     if (id == 0) {
         warn(QStringLiteral("无法取得新的记录编号，会务人员未添加。"));

@@ -83,7 +83,7 @@ void Tteamevt_FM::RefreshAthleteLists()
 {
     FillSqlParams(1);
     S_Sql = teamevt::GetTeamListSql(1, SQLStrs);
-    kvl::plugin::readDataSetOrWarn(S_Sql, *ClientDataSet4, QStringLiteral("可选运动员"));
+    m_teamListsRead.read(S_Sql, *ClientDataSet4, QStringLiteral("可选运动员"));
     const qint64 id = hasRows(TTXM_DS) ? TTXM_DS->field(QStringLiteral("FN_ID")).asInt64() : 0;
     if (id > 0)
         RunTeamSql(5, id);

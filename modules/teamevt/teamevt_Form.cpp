@@ -275,6 +275,7 @@ void Tteamevt_FM::FormShow()
     SetEditButtonsVisible(m_editButtons);
     If_data_change = false;
     ttc_mc_TE->setText(S_DWM);
+    m_teamListsRead.reset();
     ttxm_ViewFocusedRecordChanged();
 }
 
@@ -320,7 +321,7 @@ void Tteamevt_FM::RunTeamSql(int kind, qint64 id)
         break;
     case 5:
         S_Sql = teamevt::GetTeamSql(1, QString::number(id));
-        kvl::plugin::readDataSetOrWarn(S_Sql, *ClientDataSet5, QStringLiteral("代表队成员"));
+        m_teamListsRead.read(S_Sql, *ClientDataSet5, QStringLiteral("代表队成员"));
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataRead.h"
 #include "FormTypes.h"
 #include "NewRowIds.h"
 #include "PluginForm.h"
@@ -150,4 +151,6 @@ private:
     QString m_saveRefusal;
     bool m_editButtons = true;
     bool m_busy = false; // a load, count or save moves the cursor: not a user's focus change
+    // The two lists beside the focused team: one warning while they keep failing.
+    kvl::plugin::FollowingRead m_teamListsRead;
 };

@@ -1,6 +1,7 @@
 #include "teamtally_Form.h"
 
 #include "DataRead.h"
+#include "DictSetting.h"
 #include "ErrorBox.h"
 #include "F_Common.h"
 #include "FormParts.h"
@@ -284,7 +285,7 @@ void Tteamtally_FM::FormClose()
 
 int Tteamtally_FM::readPlaceCount() const
 {
-    const QString lemma = fromServiceText(G_UniDataIF->GetItem(102011)).trimmed();
+    const QString lemma = kvl::plugin::settingText(102011);
     if (lemma.isEmpty())
         throw kvl::ConvertError(QStringLiteral("字典中没有设置102011（名次列数），名次列不显示。"));
     bool ok = false;
@@ -342,6 +343,7 @@ void Tteamtally_FM::bb_RadioGroupPropertiesEditValueChanged()
     if (item < 0 || item > 3)
         return;
     const Table &chosen = tables[item];
+    m_detailRead.reset();
     m_loading = true;
     const auto done = qScopeGuard([this] { m_loading = false; });
     ZF_DATA->setFields({});
@@ -416,7 +418,9 @@ bool Tteamtally_FM::LoadTallyTable(int kind)
     default:
         return false;
     }
-    return kvl::plugin::readDataSetOrWarn(S_SQL, *into, what) && into->recordCount() > 0;
+    const bool read = into == ClientDataSet6 ? m_detailRead.read(S_SQL, *into, what)
+                                             : kvl::plugin::readDataSetOrWarn(S_SQL, *into, what);
+    return read && into->recordCount() > 0;
 }
 
 void Tteamtally_FM::TZFB3_ViewFocusedRecordChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataRead.h"
 #include "FormTypes.h"
 #include "PluginForm.h"
 #include "ReportLibrary.h"
@@ -84,4 +85,5 @@ private:
     kvl::plugin::ReportLibrary m_report;
     bool m_loading = false; // a table is being bound and loaded: cursor moves are not user moves
     qint64 m_tried = 0;     // the table-3 row whose detail was last asked for
+    kvl::plugin::FollowingRead m_detailRead; // table 3's detail of the focused unit
 };

@@ -1326,6 +1326,9 @@ void AthregForm::failedReadsWarn()
     m_form->shown();
     m_form->ydy_jb_ComboBox->setCurrentIndex(m_form->ydy_jb_ComboBox->findText("甲组"));
     m_form->ydy_xb_ComboBox->setCurrentIndex(m_form->ydy_xb_ComboBox->findText("男"));
+    // Listed first, so the count shows: a failure must not leave it beside no list.
+    m_form->ydy_qd_Button->click();
+    QVERIFY(m_form->rs_Label->isVisibleTo(m_form));
     if (gone == QStringLiteral("server"))
         relay.stop();
     else

@@ -15,6 +15,7 @@
 #include "ribbongroup.h"
 #include "ribbontab.h"
 #include "tabsheet.h"
+#include "tcprelay.h"
 #include "utf16text.h"
 
 #include <QAction>
@@ -48,6 +49,7 @@ private slots:
     void cleanup();
     void registrationGate_data();
     void registrationGate();
+    void gateKeepsTheTreeWhileTheServerIsGone();
     void treeChoosesArea_data();
     void treeChoosesArea();
     void sameAreaTwiceReloads();
@@ -374,6 +376,25 @@ void MainWindowTest::closeOrder()
 
 // The ribbon opens an area: the tree shows it without opening it again, and choosing the
 // area the tree showed before opens that one.
+// The tree rebuilt (as when the ribbon's tab is chosen) while the server is out of reach: the
+// server's date cannot be read, which is no closed window, so the areas stay as they were.
+void MainWindowTest::gateKeepsTheTreeWhileTheServerIsGone()
+{
+    kvltest::TcpRelay relay(m_db.port);
+    QVERIFY(relay.port() > 0);
+    kvltest::DbSettings throughRelay = m_db;
+    throughRelay.port = relay.port();
+    m_env->writeStoreFor(throughRelay, Organisation);
+    start();
+    openWindow();
+    const QStringList offered = treeCaptions();
+    QVERIFY(offered.contains("报名管理"));
+    relay.stop();
+    m_main->navigationFrame()->BuildTreeView();
+    QCOMPARE(treeCaptions(), offered);
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
 void MainWindowTest::treeFollowsTheRibbon()
 {
     m_env->installPlugin("fixture_full", "staffreg");

@@ -790,17 +790,27 @@ void StaffregForm::noNewIdAddsNothing()
 void StaffregForm::failedLoadWarns()
 {
     m_db->exec(QStringLiteral("RENAME TABLE kvl_hwryb TO kvl_hwryb_away"));
-    const auto restore = qScopeGuard(
+    auto restore = qScopeGuard(
         [this] { m_db->exec(QStringLiteral("RENAME TABLE kvl_hwryb_away TO kvl_hwryb")); });
     openForm();
     QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("会务人员查询失败，请重试。")});
     QCOMPARE(m_form->CS_tDataSet->recordCount(), 0);
-    // Nothing can be added to a list that was never read.
+    // Nothing can be added to a list that was never read: "添加" reads it again and tells
+    // that it still fails; nothing is saved or deleted.
     m_form->hw_tj_cxButton->click();
     m_form->hw_bc_cxButton->click();
     m_form->hw_sc_cxButton->click();
-    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->texts(), QStringList(2, QStringLiteral("会务人员查询失败，请重试。")));
     QCOMPARE(m_form->CS_tDataSet->recordCount(), 0);
+    // Readable again (the server back): "添加" reads the list and adds to it, without
+    // reopening the form.
+    restore.dismiss();
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_hwryb_away TO kvl_hwryb"));
+    m_dialogs->clear();
+    m_form->hw_tj_cxButton->click();
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_form->CS_tDataSet->recordCount(), 3); // the unit's two and the new one
+    QVERIFY(m_form->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
 }
 
 void StaffregForm::printing_data()

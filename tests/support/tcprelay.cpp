@@ -84,14 +84,31 @@ TcpRelay::~TcpRelay()
             close(fd);
 }
 
-void TcpRelay::stop()
+void TcpRelay::wake()
 {
-    if (m_stopping.exchange(true))
-        return;
     if (m_wake[1] >= 0) {
         const char c = 0;
         [[maybe_unused]] const ssize_t w = write(m_wake[1], &c, 1);
     }
+}
+
+void TcpRelay::hang()
+{
+    m_hanging = true;
+    wake();
+}
+
+void TcpRelay::resume()
+{
+    m_hanging = false;
+    wake();
+}
+
+void TcpRelay::stop()
+{
+    if (m_stopping.exchange(true))
+        return;
+    wake();
     if (m_thread.joinable())
         m_thread.join();
     if (m_listener >= 0)
@@ -146,14 +163,28 @@ void TcpRelay::run()
         return true;
     };
     std::vector<Pair> pairs;
-    while (true) {
+    while (!m_stopping) {
+        if (m_hanging) {
+            // Only a change of mode is waited for: bytes and new connections stay queued.
+            pollfd w{m_wake[0], POLLIN, 0};
+            if (poll(&w, 1, -1) < 0)
+                break;
+            char c;
+            [[maybe_unused]] const ssize_t r = read(m_wake[0], &c, 1);
+            continue;
+        }
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         for (const Pair &p : pairs) {
             fds.push_back({p.client, POLLIN, 0});
             fds.push_back({p.server, POLLIN, 0});
         }
-        if (poll(fds.data(), fds.size(), -1) < 0 || (fds[0].revents & POLLIN))
+        if (poll(fds.data(), fds.size(), -1) < 0)
             break;
+        if (fds[0].revents & POLLIN) {
+            char c;
+            [[maybe_unused]] const ssize_t r = read(m_wake[0], &c, 1);
+            continue;
+        }
         const size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             const int client = accept(m_listener, nullptr, nullptr);

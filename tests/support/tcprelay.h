@@ -8,7 +8,9 @@ namespace kvltest {
 // A TCP relay on 127.0.0.1 to a server port, in a thread of its own: a client connected
 // through it loses its connection when the relay stops, and a new connection is refused, as
 // when the server machine goes away. It can also cut a client's connection at its next COMMIT
-// (MariaDB's plain protocol, a COM_QUERY packet "COMMIT"). Stops when destroyed.
+// (MariaDB's plain protocol, a COM_QUERY packet "COMMIT"). While it hangs, nothing passes
+// either way and a new connection gets no answer, as when the server process is stopped
+// (SIGSTOP) or the network drops packets; resume() passes what waited. Stops when destroyed.
 class TcpRelay
 {
 public:
@@ -36,9 +38,12 @@ public:
     void acceptAgain() { m_refusing = false; }
     int commitsCut() const { return m_commitsCut; }
     int commitsSeen() const { return m_commitsSeen; } // COMMITs clients sent, cut or not
+    void hang();
+    void resume();
 
 private:
     void run();
+    void wake();
 
     int m_target;
     int m_listener = -1;
@@ -50,6 +55,7 @@ private:
     std::atomic<int> m_commitsSeen{0};
     std::atomic<bool> m_refuseAfterCut{false};
     std::atomic<bool> m_refusing{false};
+    std::atomic<bool> m_hanging{false};
     std::thread m_thread;
 };
 

@@ -14,6 +14,7 @@
 #include "gridmodel.h"
 #include "gridview.h"
 #include "pluginservices.h"
+#include "tcprelay.h"
 #include "teamtally_Form.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
     void emptyTableThreeShowsNoDetail();
     void groupRowShowsNoDetail();
     void failedDetailIsReadAgainOnRefocus();
+    void goneServerIsToldOnceAndNamed();
     void failedReadsWarn_data();
     void failedReadsWarn();
     void previewAsksForTheReport_data();
@@ -545,6 +547,42 @@ void TeamtallyForm::failedDetailIsReadAgainOnRefocus()
     QCOMPARE(m_form->I_ID, qint64(304));
     QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丁校100米"}));
     QCOMPARE(m_dialogs->texts().size(), 2);
+}
+
+// The server gone while table 3 is shown: moving across the units tells it once, not once a
+// unit, and choosing a table tells it again; showing the form says the setting could not be
+// read rather than calling it missing; once the server is back the focused unit's detail shows.
+void TeamtallyForm::goneServerIsToldOnceAndNamed()
+{
+    kvltest::TcpRelay relay(m_settings.port);
+    QVERIFY(relay.port() > 0);
+    const auto back = qScopeGuard([this] { kvltest::PluginServices::reconnect(m_settings); });
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings, relay.port()));
+    m_form->chooseTable(2);
+    QVERIFY(m_dialogs->shown.isEmpty());
+    relay.stop();
+    kvl::GridView *v = m_form->TZFB3_View;
+    for (int row : {2, 4, 5, 1, 4, 2})
+        focusRow(v, row);
+    const QString detail = QStringLiteral("单位项目积分查询失败，请重试。");
+    QCOMPARE(m_dialogs->texts(), QStringList{detail});
+    QCOMPARE(m_form->I_ID, qint64(0));
+    m_dialogs->clear();
+    m_form->chooseTable(0);
+    m_form->chooseTable(2);
+    QCOMPARE(m_dialogs->texts(),
+             QStringList({"团体总分表一查询失败，请重试。", "团体总分表三查询失败，请重试。"}));
+    m_dialogs->clear();
+    m_form->shown();
+    QCOMPARE(m_dialogs->texts().value(0),
+             QStringLiteral("字典设置102011读取失败，请检查与数据库服务器的连接后重试。"));
+    QVERIFY(kvltest::PluginServices::reconnect(m_settings));
+    m_dialogs->clear();
+    m_form->chooseTable(2);
+    focusRow(v, 4);
+    QCOMPARE(m_form->I_ID, qint64(304));
+    QCOMPARE(detailEvents(m_form->ClientDataSet6), QStringList({"丁校100米"}));
+    QVERIFY(m_dialogs->shown.isEmpty());
 }
 
 void TeamtallyForm::failedReadsWarn_data()

@@ -9,14 +9,19 @@
 #include "sqlquote.h"
 #include "tcprelay.h"
 #include "testdb.h"
+#include "unistate.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <thread>
 
 std::ostream &operator<<(std::ostream &os, const QString &s)
 {
@@ -655,6 +660,70 @@ TEST_F(UniService, UnreachableServerMakesCallsFailQuietly)
     EXPECT_EQ(uni->GetUUID(), 0);
     EXPECT_EQ(uni->Getrecordno1(QStringLiteral("t_order"), QString()), 0);
     uni->UniFree();
+}
+
+// A server that stops answering (its process stopped, the network dropping packets) ends a
+// call after the read timeout instead of freezing the station; while it stays so, later calls
+// fail at once instead of each waiting out a connect timeout; once it answers again, the
+// service reconnects by itself. Short timeouts here; without any, a watchdog lets the server
+// answer again after a while, which the elapsed times then show.
+TEST_F(UniService, HungServerTimesOutAndIsReconnectedOnceItAnswers)
+{
+    using namespace std::chrono_literals;
+    kvltest::TcpRelay relay(s_settings.port);
+    ASSERT_GT(relay.port(), 0);
+    ComPtr<UniDataIF> uni(kvl::TUniData::withOwnConnection());
+    kvl::UniState &st = static_cast<kvl::TUniData *>(uni.get())->state();
+    st.connection = std::make_unique<kvl::MySqlConnection>();
+    st.connection->setTimeouts({2, 2, 2, 3});
+    kvl::MySqlParams p = paramsOf(s_settings);
+    p.port = QString::number(relay.port());
+    ASSERT_TRUE(kvl::ConnectUni(uni.get(), p));
+    auto status = uni.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+    ASSERT_TRUE(status);
+    DataSet ds;
+    ASSERT_TRUE(uni->GetDATA(u"SELECT 1 AS one", &ds));
+
+    relay.hang();
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(100ms);
+        relay.resume();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(uni->GetDATA(u"SELECT 1 AS one", &ds));
+    EXPECT_TRUE(kvl::mysqlerror::isConnectionLost(status->LastErrorNo())) << status->LastErrorNo();
+    // The read timeout, then one connect attempt.
+    EXPECT_LT(clock.elapsed(), 9000);
+    clock.restart();
+    EXPECT_FALSE(uni->DoSQL(u"UPDATE t_order SET grp = grp"));
+    EXPECT_EQ(uni->GetUUID(), 0);
+    EXPECT_FALSE(uni->GetDATA(u"SELECT 1 AS one", &ds));
+    EXPECT_LT(clock.elapsed(), 1000);
+    done = true;
+    watchdog.join();
+
+    // The server answers again: the first call, a statement too, runs on a new connection
+    // (nothing of it had reached the server).
+    std::this_thread::sleep_for(3100ms);
+    EXPECT_TRUE(uni->DoSQL(u"UPDATE t_order SET grp = grp"));
+    EXPECT_EQ(status->LastErrorNo(), 0);
+    ASSERT_TRUE(uni->GetDATA(u"SELECT name FROM t_order WHERE id = 2", &ds));
+    EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("乙"));
+    uni->UniFree();
+}
+
+// The read timeout outlasts the server's own lock wait: a statement waiting on a row lock ends
+// with the server's lock wait error, never with a connection the station gave up on.
+TEST_F(UniService, ReadTimeoutOutlastsTheServersLockWait)
+{
+    const kvl::MySqlTimeouts defaults;
+    const qint64 lockWait = s_db->count(QStringLiteral("SELECT @@GLOBAL.innodb_lock_wait_timeout"));
+    EXPECT_GT(defaults.read, lockWait + 30);
+    EXPECT_GE(defaults.write, defaults.read);
+    EXPECT_LT(defaults.retryAfter, defaults.connect);
 }
 
 // ---- opening the connection -------------------------------------------------------------
