@@ -180,6 +180,10 @@ private Q_SLOTS:
     void commandsNameTheFullPath();
     void failuresSayInChineseWhatFailed_data();
     void failuresSayInChineseWhatFailed();
+    void refusalsKeepTheServersWordsNotThePassword_data();
+    void refusalsKeepTheServersWordsNotThePassword();
+    void reconnectsInTheMiddleKeepTheEncoding_data();
+    void reconnectsInTheMiddleKeepTheEncoding();
     void oneLogInAfterAnError();
     void openWithoutAProgramSaysSo();
     void treeScrollsSidewaysBesideTheViewer();
@@ -1045,6 +1049,82 @@ void MeetdocsForm::failuresSayInChineseWhatFailed()
     own.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
     QVERIFY2(!own.contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))), qPrintable(text));
     QVERIFY(!text.contains(Password));
+}
+
+// The server's answer stays in the box when it holds the password, short or a plain word as
+// it may be; the password itself is masked wherever the answer has it.
+void MeetdocsForm::refusalsKeepTheServersWordsNotThePassword_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a one-letter password") << "unix"
+                                           << "a"
+                                           << "uthentic";
+    QTest::newRow("a plain word") << "unix"
+                                  << "failed"
+                                  << "530 Authentication ***.";
+    QTest::newRow("echoed, in another case") << "echo"
+                                             << "Secret-1"
+                                             << "530 Password *** is wrong";
+}
+
+void MeetdocsForm::refusalsKeepTheServersWordsNotThePassword()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, password);
+    QFETCH(QString, says);
+    setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, password), m_servers->port(server));
+    openForm(QString());
+    QCOMPARE(messages().size(), 1);
+    const QString text = messages().at(0);
+    const QString opening = QStringLiteral("（服务器答复：");
+    QVERIFY2(text.contains(opening), qPrintable(text));
+    const QString reply = text.mid(text.indexOf(opening) + opening.size());
+    QVERIFY2(reply.startsWith(QStringLiteral("530 ")), qPrintable(text));
+    QVERIFY2(reply.contains(says), qPrintable(text));
+    QVERIFY2(!reply.contains(password, Qt::CaseInsensitive), qPrintable(text));
+}
+
+// The server hangs up after every listing and download, so nearly every command goes out
+// on a connection libcurl makes anew: each is set up as the first was, UTF-8 where the
+// server announced it and GBK (no OPTS UTF8 ON, which would switch the server) where not.
+void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF8 announced") << "reconnect" << true;
+    QTest::newRow("no UTF8 announced") << "reconnectgbk" << false;
+}
+
+void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, utf8);
+    const QString root = m_servers->root(server);
+    writeFile(root + QStringLiteral("/比赛文件/日程/安排.txt"), "schedule");
+    writeFile(root + QStringLiteral("/比赛文件/秩序册.txt"), "order");
+    const auto tidy =
+        qScopeGuard([&] { QDir(root + QStringLiteral("/比赛文件")).removeRecursively(); });
+    const int logins = m_servers->events(server, QStringLiteral("login"));
+    openForm(server);
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(m_form->ftp().utf8(), utf8);
+    QCOMPARE(childTexts(m_form->Directory_TreeView->topLevelItem(0)), QStringList{"比赛文件"});
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("比赛文件/日程/安排.txt")));
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("比赛文件/秩序册.txt")));
+    QVERIFY(m_servers->events(server, QStringLiteral("login")) - logins > 3);
+    // Right after the last listing hung up.
+    QTemporaryDir local;
+    select(QStringLiteral("比赛文件/日程/安排.txt"));
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages(), QStringList{"下载完成！"});
+    QCOMPARE(readFile(local.filePath(QStringLiteral("安排.txt"))), QByteArray("schedule"));
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("比赛文件/秩序册.txt"));
+    QCOMPARE(messages(), QStringList{"下载完成！"});
+    QCOMPARE(m_form->NR_Browser->shownText(), QStringLiteral("order"));
 }
 
 void MeetdocsForm::oneLogInAfterAnError()
