@@ -3,6 +3,7 @@
 // hostile names, limits, refused log-ins, incomplete parameters and Chinese names.
 
 #include "CommonInterfaceRealization.h"
+#include "DesktopOpener.h"
 #include "DocumentViewer.h"
 #include "F_Common.h"
 #include "FtpClient.h"
@@ -17,6 +18,7 @@
 #include "utf16text.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -37,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -137,6 +140,61 @@ int depthOf(const QTreeWidgetItem *node)
     return deepest;
 }
 
+// The dialog seam of the test with a hook that runs while a message box is up, as its own
+// event loop would run the operator's clicks.
+class BoxHook final : public kvl::Dialogs
+{
+public:
+    explicit BoxHook(kvl::ScriptedDialogs &answers) : m_answers(answers)
+    {
+        kvl::Dialogs::install(this);
+    }
+    ~BoxHook() override { kvl::Dialogs::install(&m_answers); }
+    Q_DISABLE_COPY_MOVE(BoxHook)
+
+    std::function<void()> onMessage;
+
+    void message(const QString &caption, const QString &text, Icon icon) override
+    {
+        m_answers.message(caption, text, icon);
+        if (onMessage)
+            std::exchange(onMessage, nullptr)();
+    }
+    QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
+    {
+        return m_answers.ask(caption, text, icon, buttons, defaultButton);
+    }
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override
+    {
+        return m_answers.askLabelled(caption, text, icon, buttons, defaultButton, escapeButton);
+    }
+    std::optional<QString> inputText(const QString &caption, const QString &label,
+                                     const QString &text, bool password) override
+    {
+        return m_answers.inputText(caption, label, text, password);
+    }
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_answers.openFileName(caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_answers.saveFileName(caption, dir, filter);
+    }
+    QString existingDirectory(const QString &caption, const QString &dir) override
+    {
+        return m_answers.existingDirectory(caption, dir);
+    }
+
+private:
+    kvl::ScriptedDialogs &m_answers;
+};
+
 } // namespace
 
 class MeetdocsForm : public QObject
@@ -185,6 +243,7 @@ private Q_SLOTS:
     void reconnectsInTheMiddleKeepTheEncoding_data();
     void reconnectsInTheMiddleKeepTheEncoding();
     void oneLogInAfterAnError();
+    void openWithoutAProgramSaysSo_data();
     void openWithoutAProgramSaysSo();
     void treeScrollsSidewaysBesideTheViewer();
 
@@ -1146,8 +1205,26 @@ void MeetdocsForm::oneLogInAfterAnError()
         qPrintable(QString::number(m_servers->events(kind, QStringLiteral("login")) - logins)));
 }
 
+void MeetdocsForm::openWithoutAProgramSaysSo_data()
+{
+    QTest::addColumn<QString>("opener"); // the desktop's xdg-open script; empty: none at all
+    QTest::addColumn<bool>("says");      // the operator is told nothing could open it
+    QTest::addColumn<bool>("closes");    // the page closes while the opener or its box is up
+    QTest::newRow("no xdg-open") << QString() << true << false;
+    QTest::newRow("no program for the kind") << "exit 3" << true << false;
+    QTest::newRow("the program failed") << "exit 4" << true << false;
+    QTest::newRow("opened") << "exit 0" << false << false;
+    QTest::newRow("the page closes during the box") << "exit 3" << true << true;
+    QTest::newRow("the page closes while it runs") << "exec /bin/sleep 30" << false << true;
+}
+
+// The desktop's own program for a kind the viewer cannot show. xdg-open (a script of the
+// test standing for the desktop) tells by its exit status whether a program took the file.
 void MeetdocsForm::openWithoutAProgramSaysSo()
 {
+    QFETCH(QString, opener);
+    QFETCH(bool, says);
+    QFETCH(bool, closes);
     const QString root = m_servers->root(QStringLiteral("unix"));
     writeFile(root + QStringLiteral("/form.doc"), QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"));
     const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/form.doc")); });
@@ -1155,17 +1232,54 @@ void MeetdocsForm::openWithoutAProgramSaysSo()
     m_form->cpmc_CB->setChecked(true);
     select(QStringLiteral("form.doc"));
     QVERIFY(m_form->NR_Browser->offersOpen());
-    // No desktop opener at all on this station.
-    QTemporaryDir empty;
+    QTemporaryDir desktop;
+    const QString arguments = desktop.filePath(QStringLiteral("arguments"));
+    if (!opener.isEmpty()) {
+        const QString script = desktop.filePath(QStringLiteral("xdg-open"));
+        writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\n")
+                              .arg(arguments, opener)
+                              .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", empty.path().toUtf8());
+    qputenv("PATH", desktop.path().toUtf8());
     const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    // The box comes once the opener has ended; the page may be closed while it is up.
+    BoxHook hook(*m_dialogs);
+    if (closes)
+        hook.onMessage = [this] {
+            m_page.reset();
+            m_form = nullptr;
+        };
+    auto *desktopOpener = m_form->NR_Browser->findChild<meetdocs::DesktopOpener *>();
+    QVERIFY(desktopOpener);
     auto *open = m_form->NR_Browser->findChild<QPushButton *>(QStringLiteral("openButton"));
     QVERIFY(open);
+    const QString shown = m_temp + QStringLiteral("/form.doc");
     open->click();
-    QCOMPARE(messages().size(), 1);
-    QVERIFY2(messages().at(0).contains(QStringLiteral("本机没有能打开“form.doc”的程序")),
-             qPrintable(messages().at(0)));
+    if (!opener.isEmpty())
+        QTRY_VERIFY(QFile::exists(arguments));
+    if (!opener.isEmpty())
+        QTRY_COMPARE(readFile(arguments), QFileInfo(shown).absoluteFilePath().toUtf8() + "\n");
+    if (closes && !says) {
+        QVERIFY(desktopOpener->running());
+        QElapsedTimer clock;
+        clock.start();
+        m_page.reset();
+        m_form = nullptr;
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+    if (says) {
+        QTRY_COMPARE(messages().size(), 1);
+        QVERIFY2(messages().at(0).contains(QStringLiteral("本机没有能打开“form.doc”的程序")),
+                 qPrintable(messages().at(0)));
+    } else {
+        if (m_form)
+            QTRY_VERIFY(!desktopOpener->running());
+        QTest::qWait(50);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    }
+    QCOMPARE(m_form == nullptr, closes);
 }
 
 void MeetdocsForm::treeScrollsSidewaysBesideTheViewer()
