@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -234,6 +235,7 @@ private Q_SLOTS:
     void droppedConnectionIsOpenedAgain();
     void oneConnectionForTheFormsLife();
     void secondActionWaitsWhileOneRuns();
+    void closeDuringAListingIsNotLostForGood();
     void pageShowsAtOnceAndThePictureTurns();
     void commandsNameTheFullPath();
     void failuresSayInChineseWhatFailed_data();
@@ -940,6 +942,64 @@ void MeetdocsForm::secondActionWaitsWhileOneRuns()
     QTest::mouseClick(ribbon, Qt::LeftButton);
     QCOMPARE(ribbonClicks, 1);
     QDir(m_servers->root(QStringLiteral("slow")) + QStringLiteral("/a/新目录")).removeRecursively();
+}
+
+// A close of the main window while a listing runs is dropped with the rest of the input; once
+// the listing has ended the window closes as ever, and the documents form with it, as the
+// host closes it.
+void MeetdocsForm::closeDuringAListingIsNotLostForGood()
+{
+    class MainWindow final : public QWidget
+    {
+    public:
+        QPointer<QWidget> page;
+        int closes = 0;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            ++closes;
+            delete page;
+            event->accept();
+        }
+    } window;
+    window.resize(1000, 700);
+    window.page = new QWidget(&window);
+    window.page->resize(1000, 700);
+    setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password),
+                  m_servers->port(QStringLiteral("slow")));
+    QPointer<Tmeetdocs_FM> form = new Tmeetdocs_FM(window.page);
+    m_form = form;
+    m_form->create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m_form->shown();
+    waitForTheTree();
+    select(QStringLiteral("a"));
+    bool closedMeanwhile = true;
+    bool busyMeanwhile = false;
+    QTimer::singleShot(300, m_form, [&] {
+        busyMeanwhile = m_form->busy();
+        closedMeanwhile = window.close();
+    });
+    m_dialogs->inputs << std::optional<QString>(QStringLiteral("新目录"));
+    m_form->XJML_Button->click(); // creates it, then lists slowly
+    const auto tidy = qScopeGuard([&] {
+        QDir(m_servers->root(QStringLiteral("slow")) + QStringLiteral("/a/新目录"))
+            .removeRecursively();
+    });
+    QVERIFY(busyMeanwhile);
+    QVERIFY(!closedMeanwhile);
+    QCOMPARE(window.closes, 0);
+    QVERIFY(window.isVisible());
+    QVERIFY(form);
+    QTest::qWait(200);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.close());
+    QCOMPARE(window.closes, 1);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!form);
+    m_form = nullptr;
 }
 
 // A slow server (every listing held): the form is there at once, its tree follows, and the
