@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -131,6 +132,35 @@ int countNodes(const QTreeWidgetItem *node)
     for (int i = 0; i < node->childCount(); ++i)
         n += countNodes(node->child(i));
     return n;
+}
+
+// The sockets ("socket:[inode]") named in a text: a process's file descriptor links.
+QSet<QString> socketsIn(const QString &text)
+{
+    static const QRegularExpression socket(QStringLiteral("socket:\\[[0-9]+\\]"));
+    QSet<QString> found;
+    for (auto it = socket.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured());
+    return found;
+}
+
+// The sockets of this network namespace connected to host:port, from /proc/net/tcp (addresses
+// in hex, the IPv4 address in host byte order).
+QSet<QString> socketsTo(const QString &host, int port)
+{
+    const QHostAddress address(host);
+    const QString remote =
+        QStringLiteral("%1:%2")
+            .arg(qFromBigEndian(address.toIPv4Address()), 8, 16, QLatin1Char('0'))
+            .arg(port, 4, 16, QLatin1Char('0'))
+            .toUpper();
+    QSet<QString> found;
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/net/tcp")).split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+        if (fields.size() > 9 && fields.at(2) == remote)
+            found.insert(QStringLiteral("socket:[%1]").arg(fields.at(9)));
+    }
+    return found;
 }
 
 int depthOf(const QTreeWidgetItem *node)
@@ -1289,6 +1319,8 @@ void MeetdocsForm::openWithoutAProgramSaysSo()
     writeFile(root + QStringLiteral("/form.doc"), QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"));
     const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/form.doc")); });
     openForm();
+    const QSet<QString> server = socketsTo(Host, m_servers->port(QStringLiteral("unix")));
+    QVERIFY(!server.isEmpty());
     m_form->cpmc_CB->setChecked(true);
     select(QStringLiteral("form.doc"));
     QVERIFY(m_form->NR_Browser->offersOpen());
@@ -1296,7 +1328,8 @@ void MeetdocsForm::openWithoutAProgramSaysSo()
     const QString arguments = desktop.filePath(QStringLiteral("arguments"));
     if (!opener.isEmpty()) {
         const QString script = desktop.filePath(QStringLiteral("xdg-open"));
-        writeFile(script, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\n")
+        writeFile(script, QStringLiteral("#!/bin/sh\n/bin/ls -l /proc/$$/fd > '%1.fds'\n"
+                                         "printf '%s\\n' \"$@\" > '%1'\n%2\n")
                               .arg(arguments, opener)
                               .toUtf8());
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -1319,8 +1352,13 @@ void MeetdocsForm::openWithoutAProgramSaysSo()
     open->click();
     if (!opener.isEmpty())
         QTRY_VERIFY(QFile::exists(arguments));
-    if (!opener.isEmpty())
+    if (!opener.isEmpty()) {
         QTRY_COMPARE(readFile(arguments), QFileInfo(shown).absoluteFilePath().toUtf8() + "\n");
+        // The program the desktop starts does not hold the server's connection open.
+        const QSet<QString> held =
+            socketsIn(QString::fromUtf8(readFile(arguments + QStringLiteral(".fds"))));
+        QVERIFY(!held.intersects(server));
+    }
     if (closes && !says) {
         QVERIFY(desktopOpener->running());
         QElapsedTimer clock;
