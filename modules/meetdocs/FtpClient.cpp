@@ -189,7 +189,8 @@ struct FtpClient::Request
     QIODevice *sink = nullptr;
     QIODevice *source = nullptr;
     qint64 sourceSize = 0;
-    bool setUp = false; // the connection's set-up goes first even where it is reused
+    bool setUp = false;      // the connection's set-up goes first even where it is reused
+    bool repeatable = false; // reads only: may go again on a new connection
     QByteArray replies;
     CURLcode result = CURLE_OK;
 };
@@ -203,12 +204,15 @@ struct FtpClient::Connecting
     int controlPort = 0;
     bool mayConnect = true;
     bool refused = false;
+    bool opened = false; // a new control connection
 
     curl_socket_t open(const curl_sockaddr *address)
     {
-        if (!mayConnect && portOf(address) == controlPort) {
-            refused = true;
-            return CURL_SOCKET_BAD;
+        if (portOf(address) == controlPort) {
+            refused = !mayConnect;
+            opened = mayConnect;
+            if (refused)
+                return CURL_SOCKET_BAD;
         }
         int type = address->socktype;
 #ifdef SOCK_CLOEXEC
@@ -288,21 +292,24 @@ bool FtpClient::settle(const Request &r)
 // Every connection gets the set-up the first one had. libcurl opens a new one in the middle
 // of a request where the server has hung up: that try is stopped before it connects, so no
 // name goes out in the wrong encoding, and the request goes again with the set-up in front.
+// A reused connection that the server hung up as the command went out (it said nothing to
+// this request) is made anew too where the request only reads.
 void FtpClient::execute(Request &r)
 {
-    const bool needsSetUp = m_utf8;
     Connecting connecting;
     connecting.controlPort = m_account.port;
-    connecting.mayConnect = r.setUp || !needsSetUp;
-    attempt(r, r.setUp && needsSetUp, connecting);
-    if (!connecting.refused)
+    connecting.mayConnect = r.setUp || !m_utf8;
+    attempt(r, r.setUp && m_utf8, connecting);
+    const bool hungUp = r.repeatable && !connecting.opened && r.replies.isEmpty() &&
+                        dropsConnection(r.result) && (!r.sink || r.sink->pos() == 0);
+    if (!connecting.refused && !hungUp)
         return;
     r.replies.clear();
     if (r.body)
         r.body->clear();
-    connecting.mayConnect = true;
-    connecting.refused = false;
-    attempt(r, true, connecting);
+    connecting = Connecting{};
+    connecting.controlPort = m_account.port;
+    attempt(r, m_utf8, connecting);
 }
 
 void FtpClient::attempt(Request &r, bool setUp, Connecting &connecting)
@@ -500,6 +507,7 @@ bool FtpClient::ensureOpen()
     Request noop;
     noop.url = dirUrl(m_cwd.isEmpty() ? QStringLiteral("/") : m_cwd);
     noop.noBody = true;
+    noop.repeatable = true;
     noop.quote = {QByteArrayLiteral("NOOP")};
     // A connection libcurl makes anew for the NOOP (the old one dropped after a refused
     // command, say) gets the encoding as every new one does.
@@ -528,6 +536,7 @@ bool FtpClient::changeDir(const QString &path)
     Request r;
     r.url = dirUrl(path);
     r.noBody = true;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     m_cwd = path;
@@ -540,6 +549,7 @@ bool FtpClient::list(QStringList &lines)
     Request r;
     r.url = dirUrl(m_cwd);
     r.body = &body;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     lines = listingLines(decode(body));
@@ -553,6 +563,7 @@ bool FtpClient::nameList(QStringList &names)
     r.url = dirUrl(m_cwd);
     r.body = &body;
     r.nameListOnly = true;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     names = listingLines(decode(body));
@@ -573,6 +584,7 @@ FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList 
     list.body = &detailBytes;
     nlst.body = &nameBytes;
     nlst.nameListOnly = true;
+    cwd.repeatable = list.repeatable = nlst.repeatable = true;
     runOffThread([&] {
         execute(cwd);
         if (cwd.result == CURLE_OK)
@@ -638,6 +650,7 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     Request r;
     r.url = fileUrl(m_cwd, name);
     r.sink = &file;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     if (!file.flush()) {

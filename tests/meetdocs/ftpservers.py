@@ -10,7 +10,8 @@ brief (closes idle connections after one second), hangup (hangs up after every C
 one to "/"), cutoff (hangs up when asked for a file), echo (a refused log-in's reply echoes the
 password, as the server capitalises it), reconnect and reconnectgbk (GBK names on each
 connection until it sends OPTS UTF8 ON, hanging up after every finished listing or download;
-reconnect announces UTF8 in FEAT, reconnectgbk does not), slow (every LIST held SLOW seconds, without
+reconnect announces UTF8 in FEAT, reconnectgbk does not; reconnectlate announces it and hangs
+up only as the next command arrives, without a reply), slow (every LIST held SLOW seconds, without
 holding the other servers). With --events, every log-in and QUIT is written to that file as
 "NAME login" or "NAME quit".
 """
@@ -156,10 +157,11 @@ class SwitchingFS(AbstractedFS):
             yield line if self.cmd_channel.utf8_on else line.decode("utf8").encode("gbk", "replace")
 
 
-def reconnecting(announce_utf8):
+def reconnecting(announce_utf8, late=False):
     class SwitchingHandler(FTPHandler):
         abstracted_fs = SwitchingFS
         utf8_on = False
+        hang_up_next = False
 
         def charset(self):
             return "utf8" if self.utf8_on else "gbk"
@@ -187,9 +189,18 @@ def reconnecting(announce_utf8):
             self.utf8_on = True
             self.respond("200 UTF8 mode on.")
 
+        def pre_process_command(self, line, cmd, arg):
+            if self.hang_up_next:
+                return self.close()
+            return super().pre_process_command(line, cmd, arg)
+
         def respond(self, resp, *args, **kwargs):
             if not resp.startswith("226"):
                 return super().respond(resp, *args, **kwargs)
+            if late:
+                super().respond(resp, *args, **kwargs)
+                self.hang_up_next = True
+                return
             # The reply and the hang-up in one segment: the client finds the connection gone
             # before it sends its next command, as after a hang-up some time ago.
             self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
@@ -255,6 +266,7 @@ def main():
         "echo": (EchoHandler, AbstractedFS, 300),
         "reconnect": (reconnecting(True), SwitchingFS, 300),
         "reconnectgbk": (reconnecting(False), SwitchingFS, 300),
+        "reconnectlate": (reconnecting(True, late=True), SwitchingFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)

@@ -1235,15 +1235,17 @@ void MeetdocsForm::refusalsKeepTheServersWordsNotThePassword()
     QVERIFY2(!reply.contains(password, Qt::CaseInsensitive), qPrintable(text));
 }
 
-// The server hangs up after every listing and download, so nearly every command goes out
-// on a connection libcurl makes anew: each is set up as the first was, UTF-8 where the
-// server announced it and GBK (no OPTS UTF8 ON, which would switch the server) where not.
+// The server hangs up after every listing and download (or as the next command arrives), so
+// nearly every command goes out on a connection made anew: each is set up as the first was,
+// UTF-8 where the server announced it and GBK (no OPTS UTF8 ON, which would switch the
+// server) where not.
 void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("utf8");
     QTest::newRow("UTF8 announced") << "reconnect" << true;
     QTest::newRow("no UTF8 announced") << "reconnectgbk" << false;
+    QTest::newRow("hung up as the next command went out") << "reconnectlate" << true;
 }
 
 void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding()
