@@ -49,6 +49,12 @@ size_t readFrom(char *data, size_t size, size_t count, void *source)
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
 }
 
+// How a reused connection that the server has hung up fails the next command.
+bool hungUpOn(CURLcode code)
+{
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+}
+
 // Errors after which the control connection is not to be trusted any more.
 bool dropsConnection(CURLcode code)
 {
@@ -301,7 +307,7 @@ void FtpClient::execute(Request &r)
     connecting.mayConnect = r.setUp || !m_utf8;
     attempt(r, r.setUp && m_utf8, connecting);
     const bool hungUp = r.repeatable && !connecting.opened && r.replies.isEmpty() &&
-                        dropsConnection(r.result) && (!r.sink || r.sink->pos() == 0);
+                        hungUpOn(r.result) && (!r.sink || r.sink->pos() == 0);
     if (!connecting.refused && !hungUp)
         return;
     r.replies.clear();
