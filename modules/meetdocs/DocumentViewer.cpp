@@ -1,8 +1,8 @@
 #include "DocumentViewer.h"
 
+#include "DesktopOpener.h"
 #include "dialogs.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -67,15 +67,17 @@ DocumentViewer::DocumentViewer(QWidget *parent) : QStackedWidget(parent)
     column->addWidget(m_noticeText);
     column->addWidget(m_open, 0, Qt::AlignHCenter);
     column->addStretch();
+    m_opener = new DesktopOpener(this);
     connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_file.isEmpty() || isRunnable(m_file) ||
-            QDesktopServices::openUrl(QUrl::fromLocalFile(m_file)))
-            return;
+        if (!m_file.isEmpty() && !isRunnable(m_file))
+            m_opener->open(m_file);
+    });
+    connect(m_opener, &DesktopOpener::failed, this, [](const QString &file) {
         kvl::Dialogs::instance().message(
             QStringLiteral("提示"),
             QStringLiteral("本机没有能打开“%1”的程序。请安装能打开这类文件的程序，或用“下载”"
                            "把文件存到本机后在别处打开。")
-                .arg(QFileInfo(m_file).fileName()),
+                .arg(QFileInfo(file).fileName()),
             kvl::Dialogs::Icon::Warning);
     });
     for (QWidget *w :

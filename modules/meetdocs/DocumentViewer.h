@@ -12,6 +12,8 @@ class QTextBrowser;
 
 namespace meetdocs {
 
+class DesktopOpener;
+
 // The document viewer: shows a local file as passive content only. Text and HTML in a text
 // view that runs no scripts and loads nothing (not even local resources), pictures, PDF;
 // any other kind gets a notice naming the file and, unless it is a program or script, a
@@ -69,6 +71,7 @@ private:
     QWidget *m_notice;
     QLabel *m_noticeText;
     QPushButton *m_open;
+    DesktopOpener *m_opener;
     QImage *m_image = nullptr;
     Kind m_kind = Kind::Blank;
     QString m_file;

@@ -15,8 +15,13 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#ifndef _WIN32
+#include <netinet/in.h>
+#endif
 
 namespace meetdocs {
 
@@ -42,6 +47,12 @@ size_t readFrom(char *data, size_t size, size_t count, void *source)
 {
     const qint64 n = static_cast<QIODevice *>(source)->read(data, qint64(size * count));
     return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+}
+
+// How a reused connection that the server has hung up fails the next command.
+bool hungUpOn(CURLcode code)
+{
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
 }
 
 // Errors after which the control connection is not to be trusted any more.
@@ -106,7 +117,9 @@ FtpClient::Failure failureOf(CURLcode code)
 }
 
 // The last refusal among the server's replies ("550 File exists."): a line of a 4xx or 5xx
-// code; the log-in's own replies excepted, which can echo what was typed.
+// code. A server may echo what was typed at the log-in, in another case even: the password
+// is masked wherever it stands, before the line is cut short, so the operator still reads
+// the answer and never the password. The replies are decoded as the password went out.
 QString refusalIn(const QByteArray &replies, const QString &password)
 {
     static const QRegularExpression refusal(QStringLiteral("^[45][0-9][0-9][ -]"));
@@ -116,8 +129,11 @@ QString refusalIn(const QByteArray &replies, const QString &password)
         if (refusal.match(line).hasMatch())
             last = line;
     }
-    if (!password.isEmpty() && last.contains(password))
-        return {};
+    const QString mask = QStringLiteral("***");
+    if (!password.isEmpty())
+        last.replace(password, mask, Qt::CaseInsensitive);
+    if (const QString bare = password.trimmed(); !bare.isEmpty() && bare != password)
+        last.replace(bare, mask, Qt::CaseInsensitive);
     return last.left(200);
 }
 
@@ -179,9 +195,47 @@ struct FtpClient::Request
     QIODevice *sink = nullptr;
     QIODevice *source = nullptr;
     qint64 sourceSize = 0;
+    bool setUp = false;      // the connection's set-up goes first even where it is reused
+    bool repeatable = false; // reads only: may go again on a new connection
     QByteArray replies;
     CURLcode result = CURLE_OK;
-    long newConnections = 0;
+};
+
+// Where libcurl is about to open a socket for a request: a new control connection may be
+// refused until the request carries the connection's set-up (data connections go to another
+// port). Every socket is closed on exec, so a program started from the viewer does not hold
+// the server's connections open.
+struct FtpClient::Connecting
+{
+    int controlPort = 0;
+    bool mayConnect = true;
+    bool refused = false;
+    bool opened = false; // a new control connection
+
+    curl_socket_t open(const curl_sockaddr *address)
+    {
+        if (portOf(address) == controlPort) {
+            refused = !mayConnect;
+            opened = mayConnect;
+            if (refused)
+                return CURL_SOCKET_BAD;
+        }
+        int type = address->socktype;
+#ifdef SOCK_CLOEXEC
+        type |= SOCK_CLOEXEC;
+#endif
+        return socket(address->family, type, address->protocol);
+    }
+
+    static int portOf(const curl_sockaddr *address)
+    {
+        if (address->family != AF_INET || address->addrlen < sizeof(sockaddr_in))
+            return 0;
+        sockaddr_in in{};
+        std::memcpy(&in, &address->addr, sizeof in);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(&in.sin_port);
+        return bytes[0] << 8 | bytes[1];
+    }
 };
 
 FtpClient::FtpClient()
@@ -241,57 +295,85 @@ bool FtpClient::settle(const Request &r)
     return false;
 }
 
+// Every connection gets the set-up the first one had. libcurl opens a new one in the middle
+// of a request where the server has hung up: that try is stopped before it connects, so no
+// name goes out in the wrong encoding, and the request goes again with the set-up in front.
+// A reused connection that the server hung up as the command went out (it said nothing to
+// this request) is made anew too where the request only reads.
 void FtpClient::execute(Request &r)
 {
-    {
-        CURL *c = handle(m_curl);
-        // A reset keeps the live connection, so every command reuses it.
-        curl_easy_reset(c);
-        const QByteArray url = r.url.toUtf8();
-        const QByteArray user = m_account.user.toUtf8();
-        const QByteArray password = m_account.password.toUtf8();
-        curl_easy_setopt(c, CURLOPT_URL, url.constData());
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
-        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-        curl_easy_setopt(c, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, CURLFTPMETHOD_SINGLECWD);
-        curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
-        curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
-        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
-        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, appendTo);
-        curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.replies);
-        curl_slist *quote = nullptr;
-        for (const QByteArray &q : std::as_const(r.quote))
-            quote = curl_slist_append(quote, q.constData());
-        if (quote)
-            curl_easy_setopt(c, CURLOPT_QUOTE, quote);
-        if (r.noBody)
-            curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        if (r.nameListOnly)
-            curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-        if (r.body) {
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendTo);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, r.body);
-        } else if (r.sink) {
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeTo);
-            curl_easy_setopt(c, CURLOPT_WRITEDATA, r.sink);
-        }
-        if (r.source) {
-            curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(c, CURLOPT_READFUNCTION, readFrom);
-            curl_easy_setopt(c, CURLOPT_READDATA, r.source);
-            curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.sourceSize));
-        }
-        r.result = CURLcode(transfer(c));
-        curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &r.newConnections);
-        curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
-        curl_slist_free_all(quote);
+    Connecting connecting;
+    connecting.controlPort = m_account.port;
+    connecting.mayConnect = r.setUp || !m_utf8;
+    attempt(r, r.setUp && m_utf8, connecting);
+    const bool hungUp = r.repeatable && !connecting.opened && r.replies.isEmpty() &&
+                        hungUpOn(r.result) && (!r.sink || r.sink->pos() == 0);
+    if (!connecting.refused && !hungUp)
+        return;
+    r.replies.clear();
+    if (r.body)
+        r.body->clear();
+    connecting = Connecting{};
+    connecting.controlPort = m_account.port;
+    attempt(r, m_utf8, connecting);
+}
+
+void FtpClient::attempt(Request &r, bool setUp, Connecting &connecting)
+{
+    CURL *c = handle(m_curl);
+    // A reset keeps the live connection, so every command reuses it.
+    curl_easy_reset(c);
+    const QByteArray url = r.url.toUtf8();
+    const QByteArray user = m_account.user.toUtf8();
+    const QByteArray password = m_account.password.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(c, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, CURLFTPMETHOD_SINGLECWD);
+    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 256L * 1024);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, appendTo);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.replies);
+    curl_opensocket_callback open = [](void *context, curlsocktype, curl_sockaddr *address) {
+        return static_cast<Connecting *>(context)->open(address);
+    };
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, open);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, &connecting);
+    curl_slist *quote = nullptr;
+    // Servers that speak UTF-8 anyway may refuse the option.
+    if (setUp)
+        quote = curl_slist_append(quote, "*OPTS UTF8 ON");
+    for (const QByteArray &q : std::as_const(r.quote))
+        quote = curl_slist_append(quote, q.constData());
+    if (quote)
+        curl_easy_setopt(c, CURLOPT_QUOTE, quote);
+    if (r.noBody)
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    if (r.nameListOnly)
+        curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+    if (r.body) {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, appendTo);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, r.body);
+    } else if (r.sink) {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeTo);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, r.sink);
     }
+    if (r.source) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, readFrom);
+        curl_easy_setopt(c, CURLOPT_READDATA, r.source);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(r.sourceSize));
+    }
+    r.result = CURLcode(transfer(c));
+    curl_easy_setopt(c, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
 }
 
 int FtpClient::transfer(void *curl)
@@ -411,8 +493,7 @@ FtpClient::OpenResult FtpClient::greet()
         Request on;
         on.url = hello.url;
         on.noBody = true;
-        // Servers that speak UTF-8 anyway may refuse the option.
-        on.quote = {QByteArrayLiteral("*OPTS UTF8 ON")};
+        on.setUp = true;
         if (!perform(on))
             return OpenResult::Refused;
     }
@@ -432,15 +513,11 @@ bool FtpClient::ensureOpen()
     Request noop;
     noop.url = dirUrl(m_cwd.isEmpty() ? QStringLiteral("/") : m_cwd);
     noop.noBody = true;
+    noop.repeatable = true;
     noop.quote = {QByteArrayLiteral("NOOP")};
-    if (!perform(noop))
-        return setUp();
-    // libcurl dropped the old connection (after a refused command, say) and logged in anew
-    // for the NOOP: that connection has not heard FEAT and the encoding yet. A second
-    // log-in is not needed for that.
-    if (noop.newConnections > 0)
-        return greet() != OpenResult::Refused;
-    return true;
+    // A connection libcurl makes anew for the NOOP (the old one dropped after a refused
+    // command, say) gets the encoding as every new one does.
+    return perform(noop) || setUp();
 }
 
 void FtpClient::close()
@@ -465,6 +542,7 @@ bool FtpClient::changeDir(const QString &path)
     Request r;
     r.url = dirUrl(path);
     r.noBody = true;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     m_cwd = path;
@@ -477,6 +555,7 @@ bool FtpClient::list(QStringList &lines)
     Request r;
     r.url = dirUrl(m_cwd);
     r.body = &body;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     lines = listingLines(decode(body));
@@ -490,6 +569,7 @@ bool FtpClient::nameList(QStringList &names)
     r.url = dirUrl(m_cwd);
     r.body = &body;
     r.nameListOnly = true;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     names = listingLines(decode(body));
@@ -510,6 +590,7 @@ FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList 
     list.body = &detailBytes;
     nlst.body = &nameBytes;
     nlst.nameListOnly = true;
+    cwd.repeatable = list.repeatable = nlst.repeatable = true;
     runOffThread([&] {
         execute(cwd);
         if (cwd.result == CURLE_OK)
@@ -575,6 +656,7 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     Request r;
     r.url = fileUrl(m_cwd, name);
     r.sink = &file;
+    r.repeatable = true;
     if (!perform(r))
         return false;
     if (!file.flush()) {

@@ -17,7 +17,9 @@ namespace meetdocs {
 // that paints and runs timers but drops the operator's input (clicks, keys, closing a
 // window), so the window stays drawn and nothing starts meanwhile or afterwards. Names travel
 // in UTF-8 when the server announces UTF8 in FEAT, otherwise (no UTF8, or FEAT refused) in
-// the station's ANSI code page.
+// the station's ANSI code page; that choice holds for the client's connection, and every
+// connection libcurl makes anew (after a hang-up, also in the middle of a command) is set up
+// for it before a name goes out.
 class FtpClient final
 {
 public:
@@ -97,9 +99,11 @@ public:
 
 private:
     struct Request;
+    struct Connecting;
     bool perform(Request &request);
-    void execute(Request &request); // on the worker thread
-    int transfer(void *curl);       // on the worker thread: one request to its end
+    void execute(Request &request);                                     // on the worker thread
+    void attempt(Request &request, bool setUp, Connecting &connecting); // on the worker thread
+    int transfer(void *curl); // on the worker thread: one request to its end
     bool settle(const Request &request);
     QByteArray encodeName(const QString &name) const;
     QString decode(const QByteArray &bytes) const;

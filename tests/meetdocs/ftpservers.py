@@ -7,13 +7,18 @@ UTF8 in FEAT), nofeat500 and nofeat502 (GBK, "<DIR>" listings, FEAT refused with
 total (a "total N" line first), dots ("." and ".." listed), reversed (LIST in the reverse
 order of NLST), hostile (listings that add names leaving their folder), limits (a big tree),
 brief (closes idle connections after one second), hangup (hangs up after every CWD but the
-one to "/"), cutoff (hangs up when asked for a file), slow (every LIST held SLOW seconds, without
+one to "/"), cutoff (hangs up when asked for a file), echo (a refused log-in's reply echoes the
+password, as the server capitalises it), reconnect and reconnectgbk (GBK names on each
+connection until it sends OPTS UTF8 ON, hanging up after every finished listing or download;
+reconnect announces UTF8 in FEAT, reconnectgbk does not; reconnectlate announces it and hangs
+up only as the next command arrives, without a reply), slow (every LIST held SLOW seconds, without
 holding the other servers). With --events, every log-in and QUIT is written to that file as
 "NAME login" or "NAME quit".
 """
 import argparse
 import logging
 import os
+import socket
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -91,6 +96,73 @@ class HangUpHandler(FTPHandler):
         return entered
 
 
+class EchoHandler(FTPHandler):
+    auth_failed_timeout = 0.05
+
+    def handle_auth_failed(self, msg, password):
+        super().handle_auth_failed("Password %s is wrong" % password, password)
+
+
+class SwitchingFS(AbstractedFS):
+    def format_list(self, basedir, listing, ignore_err=True):
+        for line in super().format_list(basedir, listing, ignore_err):
+            yield line if self.cmd_channel.utf8_on else line.decode("utf8").encode("gbk", "replace")
+
+
+def reconnecting(announce_utf8, late=False):
+    class SwitchingHandler(FTPHandler):
+        abstracted_fs = SwitchingFS
+        utf8_on = False
+        hang_up_next = False
+
+        def charset(self):
+            return "utf8" if self.utf8_on else "gbk"
+
+        def decode(self, data):
+            return data.decode(self.charset(), self.unicode_errors)
+
+        def push(self, s):
+            asynchat.async_chat.push(self, s.encode(self.charset(), "replace"))
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if cmd == "NLST" and isinstance(data, bytes) and not self.utf8_on:
+                data = data.decode("utf8").encode("gbk", "replace")
+            return super().push_dtp_data(data, isproducer, file, cmd)
+
+        def ftp_FEAT(self, line):
+            if announce_utf8:
+                return super().ftp_FEAT(line)
+            self.push("211-Features supported:\r\n EPSV\r\n SIZE\r\n")
+            self.respond("211 End FEAT.")
+
+        def ftp_OPTS(self, line):
+            if line.strip().upper() != "UTF8 ON":
+                return super().ftp_OPTS(line)
+            self.utf8_on = True
+            self.respond("200 UTF8 mode on.")
+
+        def pre_process_command(self, line, cmd, arg):
+            if self.hang_up_next:
+                return self.close()
+            return super().pre_process_command(line, cmd, arg)
+
+        def respond(self, resp, *args, **kwargs):
+            if not resp.startswith("226"):
+                return super().respond(resp, *args, **kwargs)
+            if late:
+                super().respond(resp, *args, **kwargs)
+                self.hang_up_next = True
+                return
+            # The reply and the hang-up in one segment: the client finds the connection gone
+            # before it sends its next command, as after a hang-up some time ago.
+            self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+            super().respond(resp, *args, **kwargs)
+            self.socket.shutdown(socket.SHUT_WR)
+            self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 0)
+            self.close_when_done()
+    return SwitchingHandler
+
+
 class CutOffHandler(FTPHandler):
     def ftp_RETR(self, file):
         self.close()
@@ -143,13 +215,18 @@ def main():
         "brief": (FTPHandler, AbstractedFS, 1),
         "hangup": (HangUpHandler, AbstractedFS, 300),
         "cutoff": (CutOffHandler, AbstractedFS, 300),
+        "echo": (EchoHandler, AbstractedFS, 300),
+        "reconnect": (reconnecting(True), SwitchingFS, 300),
+        "reconnectgbk": (reconnecting(False), SwitchingFS, 300),
+        "reconnectlate": (reconnecting(True, late=True), SwitchingFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
     ioloop = IOLoop.instance()
     lines = []
+    on_unix_root = ("brief", "hangup", "cutoff", "echo")
     for name, (base, fs, timeout) in kinds.items():
-        root = os.path.join(a.root, name if name not in ("brief", "hangup", "cutoff") else "unix")
+        root = os.path.join(a.root, "unix" if name in on_unix_root else name)
         os.makedirs(root, exist_ok=True)
         h = handler(name, base, fs, a.user, a.password, root, timeout, a.events)
         server = FTPServer((a.host, 0), h, ioloop=ioloop)

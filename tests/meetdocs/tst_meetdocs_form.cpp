@@ -3,6 +3,7 @@
 // hostile names, limits, refused log-ins, incomplete parameters and Chinese names.
 
 #include "CommonInterfaceRealization.h"
+#include "DesktopOpener.h"
 #include "DocumentViewer.h"
 #include "F_Common.h"
 #include "FtpClient.h"
@@ -17,11 +18,13 @@
 #include "utf16text.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -33,10 +36,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -129,6 +134,35 @@ int countNodes(const QTreeWidgetItem *node)
     return n;
 }
 
+// The sockets ("socket:[inode]") named in a text: a process's file descriptor links.
+QSet<QString> socketsIn(const QString &text)
+{
+    static const QRegularExpression socket(QStringLiteral("socket:\\[[0-9]+\\]"));
+    QSet<QString> found;
+    for (auto it = socket.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured());
+    return found;
+}
+
+// The sockets of this network namespace connected to host:port, from /proc/net/tcp (addresses
+// in hex, the IPv4 address in host byte order).
+QSet<QString> socketsTo(const QString &host, int port)
+{
+    const QHostAddress address(host);
+    const QString remote =
+        QStringLiteral("%1:%2")
+            .arg(qFromBigEndian(address.toIPv4Address()), 8, 16, QLatin1Char('0'))
+            .arg(port, 4, 16, QLatin1Char('0'))
+            .toUpper();
+    QSet<QString> found;
+    for (const QByteArray &line : readFile(QStringLiteral("/proc/net/tcp")).split('\n')) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(u' ');
+        if (fields.size() > 9 && fields.at(2) == remote)
+            found.insert(QStringLiteral("socket:[%1]").arg(fields.at(9)));
+    }
+    return found;
+}
+
 int depthOf(const QTreeWidgetItem *node)
 {
     int deepest = 0;
@@ -136,6 +170,61 @@ int depthOf(const QTreeWidgetItem *node)
         deepest = std::max(deepest, 1 + depthOf(node->child(i)));
     return deepest;
 }
+
+// The dialog seam of the test with a hook that runs while a message box is up, as its own
+// event loop would run the operator's clicks.
+class BoxHook final : public kvl::Dialogs
+{
+public:
+    explicit BoxHook(kvl::ScriptedDialogs &answers) : m_answers(answers)
+    {
+        kvl::Dialogs::install(this);
+    }
+    ~BoxHook() override { kvl::Dialogs::install(&m_answers); }
+    Q_DISABLE_COPY_MOVE(BoxHook)
+
+    std::function<void()> onMessage;
+
+    void message(const QString &caption, const QString &text, Icon icon) override
+    {
+        m_answers.message(caption, text, icon);
+        if (onMessage)
+            std::exchange(onMessage, nullptr)();
+    }
+    QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
+    {
+        return m_answers.ask(caption, text, icon, buttons, defaultButton);
+    }
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override
+    {
+        return m_answers.askLabelled(caption, text, icon, buttons, defaultButton, escapeButton);
+    }
+    std::optional<QString> inputText(const QString &caption, const QString &label,
+                                     const QString &text, bool password) override
+    {
+        return m_answers.inputText(caption, label, text, password);
+    }
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_answers.openFileName(caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_answers.saveFileName(caption, dir, filter);
+    }
+    QString existingDirectory(const QString &caption, const QString &dir) override
+    {
+        return m_answers.existingDirectory(caption, dir);
+    }
+
+private:
+    kvl::ScriptedDialogs &m_answers;
+};
 
 } // namespace
 
@@ -176,11 +265,17 @@ private Q_SLOTS:
     void droppedConnectionIsOpenedAgain();
     void oneConnectionForTheFormsLife();
     void secondActionWaitsWhileOneRuns();
+    void closeDuringAListingIsNotLostForGood();
     void pageShowsAtOnceAndThePictureTurns();
     void commandsNameTheFullPath();
     void failuresSayInChineseWhatFailed_data();
     void failuresSayInChineseWhatFailed();
+    void refusalsKeepTheServersWordsNotThePassword_data();
+    void refusalsKeepTheServersWordsNotThePassword();
+    void reconnectsInTheMiddleKeepTheEncoding_data();
+    void reconnectsInTheMiddleKeepTheEncoding();
     void oneLogInAfterAnError();
+    void openWithoutAProgramSaysSo_data();
     void openWithoutAProgramSaysSo();
     void treeScrollsSidewaysBesideTheViewer();
 
@@ -879,6 +974,64 @@ void MeetdocsForm::secondActionWaitsWhileOneRuns()
     QDir(m_servers->root(QStringLiteral("slow")) + QStringLiteral("/a/新目录")).removeRecursively();
 }
 
+// A close of the main window while a listing runs is dropped with the rest of the input; once
+// the listing has ended the window closes as ever, and the documents form with it, as the
+// host closes it.
+void MeetdocsForm::closeDuringAListingIsNotLostForGood()
+{
+    class MainWindow final : public QWidget
+    {
+    public:
+        QPointer<QWidget> page;
+        int closes = 0;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            ++closes;
+            delete page;
+            event->accept();
+        }
+    } window;
+    window.resize(1000, 700);
+    window.page = new QWidget(&window);
+    window.page->resize(1000, 700);
+    setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, Password),
+                  m_servers->port(QStringLiteral("slow")));
+    QPointer<Tmeetdocs_FM> form = new Tmeetdocs_FM(window.page);
+    m_form = form;
+    m_form->create();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    m_form->shown();
+    waitForTheTree();
+    select(QStringLiteral("a"));
+    bool closedMeanwhile = true;
+    bool busyMeanwhile = false;
+    QTimer::singleShot(300, m_form, [&] {
+        busyMeanwhile = m_form->busy();
+        closedMeanwhile = window.close();
+    });
+    m_dialogs->inputs << std::optional<QString>(QStringLiteral("新目录"));
+    m_form->XJML_Button->click(); // creates it, then lists slowly
+    const auto tidy = qScopeGuard([&] {
+        QDir(m_servers->root(QStringLiteral("slow")) + QStringLiteral("/a/新目录"))
+            .removeRecursively();
+    });
+    QVERIFY(busyMeanwhile);
+    QVERIFY(!closedMeanwhile);
+    QCOMPARE(window.closes, 0);
+    QVERIFY(window.isVisible());
+    QVERIFY(form);
+    QTest::qWait(200);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.close());
+    QCOMPARE(window.closes, 1);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!form);
+    m_form = nullptr;
+}
+
 // A slow server (every listing held): the form is there at once, its tree follows, and the
 // waiting picture's painted pixels change while the tree is built.
 void MeetdocsForm::pageShowsAtOnceAndThePictureTurns()
@@ -1047,6 +1200,84 @@ void MeetdocsForm::failuresSayInChineseWhatFailed()
     QVERIFY(!text.contains(Password));
 }
 
+// The server's answer stays in the box when it holds the password, short or a plain word as
+// it may be; the password itself is masked wherever the answer has it.
+void MeetdocsForm::refusalsKeepTheServersWordsNotThePassword_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a one-letter password") << "unix"
+                                           << "a"
+                                           << "uthentic";
+    QTest::newRow("a plain word") << "unix"
+                                  << "failed"
+                                  << "530 Authentication ***.";
+    QTest::newRow("echoed, in another case") << "echo"
+                                             << "Secret-1"
+                                             << "530 Password *** is wrong";
+}
+
+void MeetdocsForm::refusalsKeepTheServersWordsNotThePassword()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, password);
+    QFETCH(QString, says);
+    setParameters(QStringLiteral("%1,%2,%3").arg(Host, User, password), m_servers->port(server));
+    openForm(QString());
+    QCOMPARE(messages().size(), 1);
+    const QString text = messages().at(0);
+    const QString opening = QStringLiteral("（服务器答复：");
+    QVERIFY2(text.contains(opening), qPrintable(text));
+    const QString reply = text.mid(text.indexOf(opening) + opening.size());
+    QVERIFY2(reply.startsWith(QStringLiteral("530 ")), qPrintable(text));
+    QVERIFY2(reply.contains(says), qPrintable(text));
+    QVERIFY2(!reply.contains(password, Qt::CaseInsensitive), qPrintable(text));
+}
+
+// The server hangs up after every listing and download (or as the next command arrives), so
+// nearly every command goes out on a connection made anew: each is set up as the first was,
+// UTF-8 where the server announced it and GBK (no OPTS UTF8 ON, which would switch the
+// server) where not.
+void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("UTF8 announced") << "reconnect" << true;
+    QTest::newRow("no UTF8 announced") << "reconnectgbk" << false;
+    QTest::newRow("hung up as the next command went out") << "reconnectlate" << true;
+}
+
+void MeetdocsForm::reconnectsInTheMiddleKeepTheEncoding()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, utf8);
+    const QString root = m_servers->root(server);
+    writeFile(root + QStringLiteral("/比赛文件/日程/安排.txt"), "schedule");
+    writeFile(root + QStringLiteral("/比赛文件/秩序册.txt"), "order");
+    const auto tidy =
+        qScopeGuard([&] { QDir(root + QStringLiteral("/比赛文件")).removeRecursively(); });
+    const int logins = m_servers->events(server, QStringLiteral("login"));
+    openForm(server);
+    QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    QCOMPARE(m_form->ftp().utf8(), utf8);
+    QCOMPARE(childTexts(m_form->Directory_TreeView->topLevelItem(0)), QStringList{"比赛文件"});
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("比赛文件/日程/安排.txt")));
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("比赛文件/秩序册.txt")));
+    QVERIFY(m_servers->events(server, QStringLiteral("login")) - logins > 3);
+    // Right after the last listing hung up.
+    QTemporaryDir local;
+    select(QStringLiteral("比赛文件/日程/安排.txt"));
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages(), QStringList{"下载完成！"});
+    QCOMPARE(readFile(local.filePath(QStringLiteral("安排.txt"))), QByteArray("schedule"));
+    m_form->cpmc_CB->setChecked(true);
+    select(QStringLiteral("比赛文件/秩序册.txt"));
+    QCOMPARE(messages(), QStringList{"下载完成！"});
+    QCOMPARE(m_form->NR_Browser->shownText(), QStringLiteral("order"));
+}
+
 void MeetdocsForm::oneLogInAfterAnError()
 {
     const QString kind = QStringLiteral("unix");
@@ -1066,26 +1297,89 @@ void MeetdocsForm::oneLogInAfterAnError()
         qPrintable(QString::number(m_servers->events(kind, QStringLiteral("login")) - logins)));
 }
 
+void MeetdocsForm::openWithoutAProgramSaysSo_data()
+{
+    QTest::addColumn<QString>("opener"); // the desktop's xdg-open script; empty: none at all
+    QTest::addColumn<bool>("says");      // the operator is told nothing could open it
+    QTest::addColumn<bool>("closes");    // the page closes while the opener or its box is up
+    QTest::newRow("no xdg-open") << QString() << true << false;
+    QTest::newRow("no program for the kind") << "exit 3" << true << false;
+    QTest::newRow("the program failed") << "exit 4" << true << false;
+    QTest::newRow("opened") << "exit 0" << false << false;
+    QTest::newRow("the page closes during the box") << "exit 3" << true << true;
+    QTest::newRow("the page closes while it runs") << "exec /bin/sleep 30" << false << true;
+}
+
+// The desktop's own program for a kind the viewer cannot show. xdg-open (a script of the
+// test standing for the desktop) tells by its exit status whether a program took the file.
 void MeetdocsForm::openWithoutAProgramSaysSo()
 {
+    QFETCH(QString, opener);
+    QFETCH(bool, says);
+    QFETCH(bool, closes);
     const QString root = m_servers->root(QStringLiteral("unix"));
     writeFile(root + QStringLiteral("/form.doc"), QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1"));
     const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/form.doc")); });
     openForm();
+    const QSet<QString> server = socketsTo(Host, m_servers->port(QStringLiteral("unix")));
+    QVERIFY(!server.isEmpty());
     m_form->cpmc_CB->setChecked(true);
     select(QStringLiteral("form.doc"));
     QVERIFY(m_form->NR_Browser->offersOpen());
-    // No desktop opener at all on this station.
-    QTemporaryDir empty;
+    QTemporaryDir desktop;
+    const QString arguments = desktop.filePath(QStringLiteral("arguments"));
+    if (!opener.isEmpty()) {
+        const QString script = desktop.filePath(QStringLiteral("xdg-open"));
+        writeFile(script, QStringLiteral("#!/bin/sh\n/bin/ls -l /proc/$$/fd > '%1.fds'\n"
+                                         "printf '%s\\n' \"$@\" > '%1'\n%2\n")
+                              .arg(arguments, opener)
+                              .toUtf8());
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", empty.path().toUtf8());
+    qputenv("PATH", desktop.path().toUtf8());
     const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    // The box comes once the opener has ended; the page may be closed while it is up.
+    BoxHook hook(*m_dialogs);
+    if (closes)
+        hook.onMessage = [this] {
+            m_page.reset();
+            m_form = nullptr;
+        };
+    auto *desktopOpener = m_form->NR_Browser->findChild<meetdocs::DesktopOpener *>();
+    QVERIFY(desktopOpener);
     auto *open = m_form->NR_Browser->findChild<QPushButton *>(QStringLiteral("openButton"));
     QVERIFY(open);
+    const QString shown = m_temp + QStringLiteral("/form.doc");
     open->click();
-    QCOMPARE(messages().size(), 1);
-    QVERIFY2(messages().at(0).contains(QStringLiteral("本机没有能打开“form.doc”的程序")),
-             qPrintable(messages().at(0)));
+    if (!opener.isEmpty())
+        QTRY_VERIFY(QFile::exists(arguments));
+    if (!opener.isEmpty()) {
+        QTRY_COMPARE(readFile(arguments), QFileInfo(shown).absoluteFilePath().toUtf8() + "\n");
+        // The program the desktop starts does not hold the server's connection open.
+        const QSet<QString> held =
+            socketsIn(QString::fromUtf8(readFile(arguments + QStringLiteral(".fds"))));
+        QVERIFY(!held.intersects(server));
+    }
+    if (closes && !says) {
+        QVERIFY(desktopOpener->running());
+        QElapsedTimer clock;
+        clock.start();
+        m_page.reset();
+        m_form = nullptr;
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+    if (says) {
+        QTRY_COMPARE(messages().size(), 1);
+        QVERIFY2(messages().at(0).contains(QStringLiteral("本机没有能打开“form.doc”的程序")),
+                 qPrintable(messages().at(0)));
+    } else {
+        if (m_form)
+            QTRY_VERIFY(!desktopOpener->running());
+        QTest::qWait(50);
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+    }
+    QCOMPARE(m_form == nullptr, closes);
 }
 
 void MeetdocsForm::treeScrollsSidewaysBesideTheViewer()
