@@ -8,6 +8,12 @@
 
 namespace kvl {
 
+namespace {
+
+constexpr qint64 SlowConnectMs = 1000;
+
+} // namespace
+
 std::optional<unsigned> parsePort(const QString &text)
 {
     const std::optional<qint64> n = sql::parseInteger(text);
@@ -81,9 +87,15 @@ bool MySqlConnection::reconnect()
         return false;
     }
     const MySqlParams params = *m_params;
+    QElapsedTimer attempt;
+    attempt.start();
     if (open(params))
         return true;
-    m_sinceFailedReconnect.start();
+    // A server that refuses at once costs nothing to ask again, so the call after it comes
+    // back already works; only an attempt that waited (a hung server, a network gone) holds
+    // the calls off.
+    if (attempt.elapsed() >= SlowConnectMs)
+        m_sinceFailedReconnect.start();
     return false;
 }
 

@@ -24,9 +24,10 @@ struct MySqlParams
 // answering (stopped, hung, its network gone) ends a call with an error instead of freezing the
 // station for good. A read waits for the first answer to a statement, which may come only once
 // the server's own lock wait (innodb_lock_wait_timeout, 50 s by default) has ended it; rows
-// that stream in never wait that long. After a reconnect that failed, calls fail at once for
-// `retryAfter` seconds: a stopped server would otherwise cost each call of a form its own
-// connect timeout.
+// that stream in never wait that long. After a reconnect that failed only once it had waited
+// (a hung server, a network gone), calls fail at once for `retryAfter` seconds: each call of a
+// form would otherwise cost its own connect timeout. A server that refuses at once is asked
+// again by the next call.
 struct MySqlTimeouts
 {
     unsigned connect = 10;
@@ -52,7 +53,7 @@ public:
     // parameters are kept for reconnect().
     bool open(const MySqlParams &params);
     // Opens again with the parameters of the last successful open(); false when there were
-    // none, the server still refuses, or the last attempt failed less than retryAfter ago.
+    // none, the server still refuses, or a slow failed attempt was less than retryAfter ago.
     bool reconnect();
     // Taken by the next open().
     void setTimeouts(const MySqlTimeouts &timeouts) { m_timeouts = timeouts; }

@@ -16,6 +16,7 @@ holding the other servers). With --events, every log-in and QUIT is written to t
 "NAME login" or "NAME quit".
 """
 import argparse
+import asynchat
 import logging
 import os
 import socket
