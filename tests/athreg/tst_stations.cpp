@@ -20,6 +20,7 @@
 #include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
+#include "relayedservice.h"
 #include "stationsession.h"
 #include "tcprelay.h"
 #include "testdb.h"
@@ -699,14 +700,9 @@ void Stations::lostCommitAnswer()
     Tathreg_FM *a = m_a.form;
     QPushButton *save = entrySave ? a->yxm_bc_Button : a->ydy_bc_Button;
     bool &changed = entrySave ? a->If_bc_xm : a->If_bc_ydy;
-    kvltest::TcpRelay relay(m_settings.port);
-    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
-    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
-    const auto restore = qScopeGuard([&] {
-        relayed->UniFree();
-        use(m_a);
-    });
-    G_UniDataIF = relayed;
+    kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
     save->click();
     QCOMPARE(relay.commitsCut(), 1);

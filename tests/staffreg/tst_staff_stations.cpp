@@ -15,6 +15,7 @@
 #include "gridview.h"
 #include "killwhenwaiting.h"
 #include "pluginservices.h"
+#include "relayedservice.h"
 #include "stationsession.h"
 #include "tcprelay.h"
 #include "testdb.h"
@@ -257,14 +258,9 @@ void StaffStations::lostCommitAnswer()
     const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
     write(m_a, id, "hwry_XM_Column", QStringLiteral("新人"));
     write(m_a, 101, "hwry_LXDZ_Column", QStringLiteral("改了"));
-    kvltest::TcpRelay relay(m_settings.port);
-    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
-    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
-    const auto restore = qScopeGuard([&] {
-        relayed->UniFree();
-        use(m_a);
-    });
-    G_UniDataIF = relayed;
+    kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
     a->hw_bc_cxButton->click();
     QCOMPARE(relay.commitsCut(), 1);

@@ -18,6 +18,7 @@
 #include "killwhenwaiting.h"
 #include "lookupcombobox.h"
 #include "pluginservices.h"
+#include "relayedservice.h"
 #include "stationsession.h"
 #include "tcprelay.h"
 #include "teamevt_Form.h"
@@ -400,14 +401,9 @@ void TeamStations::lostCommitAnswer()
     addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新队"));
     const qint64 id = m_a.form->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
     remark(m_a, 500, QStringLiteral("改了"));
-    kvltest::TcpRelay relay(m_settings.port);
-    kvl::ComPtr<kvl::UniDataIF> relayed(kvl::TUniData::withOwnConnection());
-    QVERIFY(kvl::ConnectUni(relayed.get(), kvltest::uniParams(m_settings, relay.port())));
-    const auto restore = qScopeGuard([&] {
-        relayed->UniFree();
-        use(m_a);
-    });
-    G_UniDataIF = relayed;
+    kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     relay.cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
     m_a.form->ttxm_bc_Button->click();
     QCOMPARE(relay.commitsCut(), 1);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "F_Common.h"
+#include "UniIterfaceRealization.h"
+#include "pluginservices.h"
+#include "tcprelay.h"
+
+#include <functional>
+#include <utility>
+
+namespace kvltest {
+
+// A service of its own, connected to the test server through a relay and made the plug-in's
+// G_UniDataIF while it lives, for a save whose connection the relay cuts. When it goes it is
+// freed and `restore` puts the station's own service back.
+class RelayedService final
+{
+public:
+    RelayedService(const DbSettings &settings, std::function<void()> restore)
+        : m_relay(settings.port), m_uni(kvl::TUniData::withOwnConnection()),
+          m_restore(std::move(restore))
+    {
+        m_connected =
+            m_relay.port() > 0 && kvl::ConnectUni(m_uni.get(), uniParams(settings, m_relay.port()));
+        if (m_connected)
+            kvl::plugin::G_UniDataIF = m_uni;
+    }
+    ~RelayedService()
+    {
+        if (m_connected)
+            m_uni->UniFree();
+        if (m_restore)
+            m_restore();
+    }
+    RelayedService(const RelayedService &) = delete;
+    RelayedService &operator=(const RelayedService &) = delete;
+
+    bool connected() const { return m_connected; }
+    TcpRelay &relay() { return m_relay; }
+
+private:
+    TcpRelay m_relay;
+    kvl::ComPtr<kvl::UniDataIF> m_uni;
+    std::function<void()> m_restore;
+    bool m_connected = false;
+};
+
+} // namespace kvltest
