@@ -383,6 +383,23 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     }
     emitFocusIfChanged();
+    // A focus handler moved the cursor back (a save it could not finish keeps its row): the
+    // click that chose this row selects it after this returns, so the cursor's row is
+    // highlighted again once that is done.
+    if (focusedRecord() != record)
+        QTimer::singleShot(0, this, [this] { showCursorRow(); });
+}
+
+void GridView::showCursorRow()
+{
+    followCursor(false);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    m_syncing = true;
+    selectionModel()->select(current,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
 }
 
 void GridView::emitFocusIfChanged()

@@ -113,6 +113,8 @@ private:
     void onDataSetCurrentChanged(int record);
     void onModelRebuilt();
     void followCursor(bool openGroup);
+    // The dataset's row made current and the only one selected.
+    void showCursorRow();
     void applyColumnLayout();
     void fitColumns();
     void emitFocusIfChanged();

@@ -560,17 +560,19 @@ void Stations::refusedSaveAtAthleteChangeKeepsHisEntries()
     Tathreg_FM *a = use(m_a);
     kvl::GridView *athletes = a->ydy_qk_View;
     athletes->show();
-    const auto clickAthlete = [&](qint64 id) {
-        int row = -1;
+    const auto rowOf = [&](qint64 id) {
         for (int r = 0; r < athletes->model()->rowCount(); ++r)
             if (a->ClientDataSet1
                     ->valueAt(athletes->gridModel()->recordOfRow(r),
                               a->ClientDataSet1->fieldIndex(QStringLiteral("FN_ID")))
                     .toLongLong() == id)
-                row = r;
-        QVERIFY(row >= 0);
-        const QRect cell =
-            athletes->visualRect(athletes->model()->index(row, athletes->currentIndex().column()));
+                return r;
+        return -1;
+    };
+    const auto clickAthlete = [&](qint64 id) {
+        QVERIFY(rowOf(id) >= 0);
+        const QRect cell = athletes->visualRect(
+            athletes->model()->index(rowOf(id), athletes->currentIndex().column()));
         QTest::mouseClick(athletes->viewport(), Qt::LeftButton, {}, cell.center());
     };
     m_dialogs->answers = {QMessageBox::Yes};
@@ -581,6 +583,8 @@ void Stations::refusedSaveAtAthleteChangeKeepsHisEntries()
         m_dialogs->texts().at(1).startsWith(QStringLiteral("“100米”：此项目，每个单位只能报1人")));
     QCOMPARE(a->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64(), qint64(1));
     QCOMPARE(a->ydy_qk_View->focusedRecord(), a->ClientDataSet1->recNo() - 1);
+    QTRY_VERIFY(athletes->selectionModel()->isRowSelected(rowOf(1), {}));
+    QVERIFY(!athletes->selectionModel()->isRowSelected(rowOf(2), {}));
     QCOMPARE(a->ClientDataSet2->recordCount(), 1);
     QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_CSXM_NAME")).asString(),
              QStringLiteral("100米"));

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void cursorFollowsBothWays_data();
     void cursorFollowsBothWays();
     void focusedRecordChangesAfterDelete();
+    void clickedRowGivesWayToAHandlerThatMovesBack();
     void sortedRowMovesWithTheCursor();
     void typedValuesPostOrAreRefused_data();
     void typedValuesPostOrAreRefused();
@@ -215,6 +216,39 @@ void GridViewTest::focusedRecordChangesAfterDelete()
     QTRY_VERIFY(spy.count() >= 1);
     QCOMPARE(f.ds->field(QStringLiteral("FN_ID")).asInt64(), 14);
     QCOMPARE(spy.last().at(0).toInt(), 2);
+}
+
+// A focus handler that keeps the cursor where it was (a save it could not finish, after a box)
+// leaves that row current and highlighted, not the row the mouse clicked.
+void GridViewTest::clickedRowGivesWayToAHandlerThatMovesBack()
+{
+    AthleteView f;
+    f.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    ScriptedDialogs dialogs;
+    bool refusing = true;
+    connect(&f.view, &GridView::focusedRecordChanged, this, [&](int record) {
+        if (!refusing || record == 0)
+            return;
+        Dialogs::instance().message(QStringLiteral("提示"), QStringLiteral("保存失败"),
+                                    Dialogs::Icon::Warning);
+        f.ds->setRecNo(1);
+    });
+    const auto click = [&](int row) {
+        const QRect cell = f.view.visualRect(f.view.model()->index(row, f.col(f.name)));
+        QTest::mouseClick(f.view.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+    click(2);
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("保存失败")});
+    QCOMPARE(f.ds->recNo(), 1);
+    QTRY_VERIFY(f.view.selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!f.view.selectionModel()->isRowSelected(2, {}));
+    QCOMPARE(f.view.currentIndex().row(), 0);
+    refusing = false;
+    click(2);
+    QCOMPARE(f.ds->recNo(), 3);
+    QTRY_VERIFY(f.view.selectionModel()->isRowSelected(2, {}));
+    QVERIFY(!f.view.selectionModel()->isRowSelected(0, {}));
 }
 
 void GridViewTest::sortedRowMovesWithTheCursor()
