@@ -675,17 +675,11 @@ void Stations::lostCommitAnswer_data()
     QTest::addColumn<bool>("entrySave"); // the registrations' save, the athlete with them
     QTest::addColumn<int>("cut");
     QTest::addColumn<bool>("unreachable"); // the server cannot be reached after the cut
-    using Cut = kvltest::TcpRelay::CommitCut;
     for (bool entrySave : {false, true}) {
         const char *what = entrySave ? "registrations, " : "athletes, ";
-        QTest::addRow("%sstored, its answer lost", what)
-            << entrySave << int(Cut::AfterServer) << false;
-        QTest::addRow("%snot stored: run again", what)
-            << entrySave << int(Cut::BeforeServer) << false;
-        QTest::addRow("%sstored, server unreachable: uncertain", what)
-            << entrySave << int(Cut::AfterServer) << true;
-        QTest::addRow("%snot stored, server unreachable: uncertain", what)
-            << entrySave << int(Cut::BeforeServer) << true;
+        kvltest::forEachLostCommitCase([&](const char *name, int cut, bool unreachable) {
+            QTest::addRow("%s%s", what, name) << entrySave << cut << unreachable;
+        });
     }
 }
 

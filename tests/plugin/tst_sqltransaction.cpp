@@ -16,6 +16,7 @@
 #include "UniDataStatus.h"
 #include "UniIterfaceRealization.h"
 #include "dataset.h"
+#include "relayedservice.h"
 #include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
@@ -82,8 +83,6 @@ private:
     // The other station locks row `id` for `ms` milliseconds (none for 0); join the thread.
     std::thread holdRow(int id, int ms);
     // G_UniDataIF through the relay until the returned guard goes.
-    kvl::ComPtr<kvl::UniDataIF> throughRelay(const kvltest::TcpRelay &relay);
-
     kvltest::DbSettings m_settings;
     std::unique_ptr<kvltest::TestDb> m_db;     // checks and set-up
     std::unique_ptr<kvltest::TestDb> m_holder; // the other station: holds locks
@@ -466,16 +465,6 @@ void SqlTransactionTest::rowFoundGoneRefusesTheWholeTransaction()
     QCOMPARE(value(2), qint64(3));
 }
 
-kvl::ComPtr<kvl::UniDataIF> SqlTransactionTest::throughRelay(const kvltest::TcpRelay &relay)
-{
-    kvl::ComPtr<kvl::UniDataIF> direct = G_UniDataIF;
-    G_UniDataIF = kvl::ComPtr<kvl::UniDataIF>(kvl::TUniData::withOwnConnection());
-    if (!kvl::ConnectUni(G_UniDataIF.get(), {m_settings.host, m_settings.user, m_settings.password,
-                                             m_settings.database, QString::number(relay.port())}))
-        qWarning("no connection through the relay");
-    return direct;
-}
-
 void SqlTransactionTest::lostCommitAnswerIsProbed_data()
 {
     QTest::addColumn<int>("cut");
@@ -512,13 +501,10 @@ void SqlTransactionTest::lostCommitAnswerIsProbed()
     QFETCH(bool, uncertain);
     QFETCH(int, commits);
     QFETCH(int, stored);
-    kvltest::TcpRelay relay(m_settings.port);
-    QVERIFY(relay.port() != 0);
-    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
-    const auto restore = qScopeGuard([&] {
-        G_UniDataIF->UniFree();
-        G_UniDataIF = direct;
-    });
+    const kvl::ComPtr<kvl::UniDataIF> direct = G_UniDataIF;
+    kvltest::RelayedService relayed(m_settings, [&] { G_UniDataIF = direct; });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     SqlStatements statements{QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id = 1")};
     if (newRow)
         statements << kvl::plugin::SqlStatement::newRow(
@@ -578,13 +564,10 @@ void SqlTransactionTest::savedListAfterLostCommitAnswer()
     QFETCH(bool, newRow);
     QFETCH(int, commits);
     m_db->exec(QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (1, 0)"));
-    kvltest::TcpRelay relay(m_settings.port);
-    QVERIFY(relay.port() != 0);
-    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
-    const auto restore = qScopeGuard([&] {
-        G_UniDataIF->UniFree();
-        G_UniDataIF = direct;
-    });
+    const kvl::ComPtr<kvl::UniDataIF> direct = G_UniDataIF;
+    kvltest::RelayedService relayed(m_settings, [&] { G_UniDataIF = direct; });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     kvl::DataSet list;
     list.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
                     {QStringLiteral("v"), kvl::FieldType::Int64},
@@ -637,13 +620,10 @@ void SqlTransactionTest::deleteAfterLostCommitAnswer()
     QFETCH(int, cut);
     QFETCH(int, commits);
     m_db->exec(QStringLiteral("INSERT INTO tx_rows (FN_ID, v) VALUES (1, 0)"));
-    kvltest::TcpRelay relay(m_settings.port);
-    QVERIFY(relay.port() != 0);
-    const kvl::ComPtr<kvl::UniDataIF> direct = throughRelay(relay);
-    const auto restore = qScopeGuard([&] {
-        G_UniDataIF->UniFree();
-        G_UniDataIF = direct;
-    });
+    const kvl::ComPtr<kvl::UniDataIF> direct = G_UniDataIF;
+    kvltest::RelayedService relayed(m_settings, [&] { G_UniDataIF = direct; });
+    QVERIFY(relayed.connected());
+    kvltest::TcpRelay &relay = relayed.relay();
     relay.cutAtCommit(Cut(cut));
     kvl::plugin::TransactionFailure failure;
     QVERIFY(kvl::plugin::runInTransaction(

@@ -239,11 +239,9 @@ void StaffStations::lostCommitAnswer_data()
 {
     QTest::addColumn<int>("cut");
     QTest::addColumn<bool>("unreachable"); // the server cannot be reached after the cut
-    using Cut = kvltest::TcpRelay::CommitCut;
-    QTest::newRow("stored, its answer lost") << int(Cut::AfterServer) << false;
-    QTest::newRow("not stored: run again") << int(Cut::BeforeServer) << false;
-    QTest::newRow("stored, server unreachable: uncertain") << int(Cut::AfterServer) << true;
-    QTest::newRow("not stored, server unreachable: uncertain") << int(Cut::BeforeServer) << true;
+    kvltest::forEachLostCommitCase([](const char *name, int cut, bool unreachable) {
+        QTest::newRow(name) << cut << unreachable;
+    });
 }
 
 // A's save of a new row and an edit loses its connection at COMMIT (a relay in front of the

@@ -10,6 +10,18 @@
 
 namespace kvltest {
 
+// The four ways a save's COMMIT loses its answer in the station tests: the relay's cut, and
+// whether the server can be reached again after it (not: the save's outcome is uncertain).
+inline void
+forEachLostCommitCase(const std::function<void(const char *name, int cut, bool unreachable)> &add)
+{
+    using Cut = TcpRelay::CommitCut;
+    add("stored, its answer lost", int(Cut::AfterServer), false);
+    add("not stored: run again", int(Cut::BeforeServer), false);
+    add("stored, server unreachable: uncertain", int(Cut::AfterServer), true);
+    add("not stored, server unreachable: uncertain", int(Cut::BeforeServer), true);
+}
+
 // A service of its own, connected to the test server through a relay and made the plug-in's
 // G_UniDataIF while it lives, for a save whose connection the relay cuts. When it goes it is
 // freed and `restore` puts the station's own service back.
