@@ -12,11 +12,20 @@ namespace {
 const QString Id = QStringLiteral("FN_ID");
 const QString Mark = QStringLiteral("gridmark");
 
-// Null (an invalid variant) is no empty text: the server tells them apart.
+// Null (an invalid variant) counts as the empty text or 0: the saves write a blank as those, so
+// a row another station saved unchanged is not taken for changed.
+bool isBlank(const QVariant &v)
+{
+    if (!v.isValid())
+        return true;
+    const QString text = v.toString();
+    return text.isEmpty() || (v.typeId() != QMetaType::QString && text == QLatin1String("0"));
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
+        return isBlank(a) && isBlank(b);
     return a.toString() == b.toString();
 }
 

@@ -19,7 +19,9 @@ namespace kvl::plugin {
 // What a form read of its stored rows, in the columns its save writes, kept apart from the list
 // (whose rows hold the operator's edits), so that a save rewrites a stored row only while the
 // server still holds what the form read; otherwise the whole save is refused, naming the row and
-// the field another station changed. Rows are known by their id (column FN_ID).
+// the field another station changed. Rows are known by their id (column FN_ID). Values compare
+// exactly (case and blanks count), except that null counts as the empty text or 0, which is what
+// the saves write for a blank.
 //
 // Use, for a list of `table` whose save writes `columns`:
 //  - after every read of the list: takeList(list). After a delete: forget(id).

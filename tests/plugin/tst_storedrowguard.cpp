@@ -151,13 +151,19 @@ void StoredRowGuardTest::comparesWhatTheListRead_data()
         << int(CheckOutcome::Refuse)
         << QStringLiteral("第1行的“数量”已被另一工作站修改，保存未完成，数据库中的记录未改变。")
         << qint64(0);
+    // A save writes a blank as the empty text or 0: another station's save of the row unchanged.
     QTest::newRow("empty text made null")
         << QStringLiteral("UPDATE guard_rows SET t = NULL WHERE FN_ID = 2")
+        << int(CheckOutcome::Pass) << QString() << qint64(0);
+    QTest::newRow("null made 0") << QStringLiteral("UPDATE guard_rows SET n = 0 WHERE FN_ID = 3")
+                                 << int(CheckOutcome::Pass) << QString() << qint64(0);
+    QTest::newRow("empty text made a blank")
+        << QStringLiteral("UPDATE guard_rows SET t = ' ' WHERE FN_ID = 2")
         << int(CheckOutcome::Refuse)
         << QStringLiteral("第2行的“文字”已被另一工作站修改，保存未完成，数据库中的记录未改变。")
         << qint64(0);
     QTest::newRow("null made a number")
-        << QStringLiteral("UPDATE guard_rows SET n = 0 WHERE FN_ID = 3")
+        << QStringLiteral("UPDATE guard_rows SET n = 7 WHERE FN_ID = 3")
         << int(CheckOutcome::Refuse)
         << QStringLiteral("第3行的“数量”已被另一工作站修改，保存未完成，数据库中的记录未改变。")
         << qint64(0);
@@ -239,7 +245,7 @@ void StoredRowGuardTest::storedValuesBecomeWhatTheListRead()
     QCOMPARE(list.field(QStringLiteral("t")).asString(), QStringLiteral("spaced"));
     QCOMPARE(list.field(QStringLiteral("n")).value(), QVariant(qlonglong(0)));
     QCOMPARE(check(g, {3}), CheckOutcome::Pass);
-    m_other->exec(QStringLiteral("UPDATE guard_rows SET n = NULL WHERE FN_ID = 3"));
+    m_other->exec(QStringLiteral("UPDATE guard_rows SET n = 1 WHERE FN_ID = 3"));
     QCOMPARE(check(g, {3}), CheckOutcome::Refuse);
 }
 
