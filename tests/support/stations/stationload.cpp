@@ -146,6 +146,12 @@ bool run(const QString &sql)
     return G_UniDataIF->DoSQL(u16(sql));
 }
 
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 QStringList quotedNames(const QJsonValue &list)
 {
     QStringList names;
@@ -195,6 +201,11 @@ void signOn(kvl::ComIF &com, qint64 meet, int unit)
     com.SetCSDWBHB(unitRangeStart(unit));
     com.SetCSDWBHE(unitRangeStart(unit) + UnitNumbers - 1);
     com.SetUserRole(1);
+}
+
+void quietStationProcess()
+{
+    qInstallMessageHandler(quietQt);
 }
 
 kvl::MySqlParams paramsFromEnvironment()
@@ -324,6 +335,7 @@ Check check(qint64 meet, const std::vector<const StationRun *> &runs)
                          r.result.value(QStringLiteral("station")).toInt(),
                          v.toString().toUtf8().constData());
         const QStringList names = quotedNames(r.result.value(QStringLiteral("kept")));
+        c.reported += names.size();
         if (!names.isEmpty())
             c.lost += names.size() -
                       scalar(QStringLiteral("SELECT COUNT(DISTINCT FC_YDY_XM) FROM kvl_ydyb WHERE "
