@@ -124,7 +124,7 @@ TransactionCheck StoredRowGuard::before()
 {
     return [this] {
         m_refusal.clear();
-            m_missing = 0;
+        m_missing = 0;
         const QList<qint64> ids = sortedIds(m_expected.keys());
         QHash<qint64, Values> held;
         // Locked in id order on every station, so two saves of the same rows wait in turn.
