@@ -32,7 +32,7 @@ qint64 wholeNumber(const QString &text)
 
 // Rows tied on every ordering column come by id, as the reports print them: the server's
 // own order of ties changes from one read to the next.
-const QString TieBreak = QStringLiteral(",FN_ID");
+constexpr QLatin1String TieBreak(",FN_ID");
 
 QString meetAndCategory()
 {
