@@ -1,6 +1,7 @@
 #include "flowlayout.h"
 
 #include <QLabel>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -65,12 +66,23 @@ QList<QList<QLayoutItem *>> FlowLayout::units() const
     return list;
 }
 
+int FlowLayout::gap() const
+{
+    // No spacing set: the style's, as the box layouts take it.
+    if (spacing() >= 0)
+        return spacing();
+    const QWidget *widget = parentWidget();
+    return widget
+               ? widget->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, widget)
+               : 6;
+}
+
 int FlowLayout::unitWidth(const QList<QLayoutItem *> &unit) const
 {
     int width = 0;
     for (const QLayoutItem *item : unit)
         width += item->sizeHint().width();
-    return width + spacing() * int(unit.size() - 1);
+    return width + gap() * int(unit.size() - 1);
 }
 
 QSize FlowLayout::minimumSize() const
@@ -89,7 +101,7 @@ QSize FlowLayout::sizeHint() const
 {
     QSize size(0, 0);
     for (const QList<QLayoutItem *> &unit : units()) {
-        size.rwidth() += unitWidth(unit) + (size.width() > 0 ? spacing() : 0);
+        size.rwidth() += unitWidth(unit) + (size.width() > 0 ? gap() : 0);
         for (const QLayoutItem *item : unit)
             size.setHeight(std::max(size.height(), item->sizeHint().height()));
     }
@@ -106,7 +118,7 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    const int gap = spacing();
+    const int gap = this->gap();
     // Units in rows as they fit; each row's items centred on its height.
     QList<QList<QList<QLayoutItem *>>> rows;
     int x = 0;

@@ -30,6 +30,7 @@ public:
 private:
     // The items shown, a label together with the item after it.
     QList<QList<QLayoutItem *>> units() const;
+    int gap() const; // between widgets and between rows
     int unitWidth(const QList<QLayoutItem *> &unit) const;
     // Lays the units out within `rect` (only measures unless `apply`); the height used.
     int arrange(const QRect &rect, bool apply) const;

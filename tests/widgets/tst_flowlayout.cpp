@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 #include <memory>
@@ -33,6 +34,7 @@ private slots:
     void rowsAsTheyFit();
     void hiddenTakeNoRoom();
     void minimumIsTheWidestUnit();
+    void styleSpacingWhenNoneIsSet();
 
 private:
     // Every widget's row: its top edge, as the layout placed it at `width`.
@@ -107,6 +109,22 @@ void FlowLayoutTest::minimumIsTheWidestUnit()
 {
     QCOMPARE(m_flow->minimumSize(), QSize(140, 40));
     QVERIFY(m_flow->hasHeightForWidth());
+}
+
+void FlowLayoutTest::styleSpacingWhenNoneIsSet()
+{
+    QWidget bar;
+    auto *flow = new kvl::FlowLayout(&bar);
+    flow->setContentsMargins(0, 0, 0, 0);
+    auto *a = new Block({100, 20}, &bar);
+    auto *b = new Block({100, 20}, &bar);
+    flow->addWidget(a);
+    flow->addWidget(b);
+    const int gap = bar.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &bar);
+    QVERIFY(gap >= 0);
+    QCOMPARE(flow->sizeHint(), QSize(200 + gap, 20));
+    flow->setGeometry(QRect(0, 0, 200 + gap, 20));
+    QCOMPARE(b->x(), 100 + gap);
 }
 
 QTEST_MAIN(FlowLayoutTest)
