@@ -51,8 +51,12 @@ ReportLayout resultsList()
         "LEFT JOIN kvl_csbsxmb E ON B.FN_CSXM_ID = E.FN_CSXM_DM AND E.FN_KVL_ID = A.FN_KVL_ID "
         "AND E.FN_XMLB_ID = A.FN_XMLB_ID");
     layout.prefix = QStringLiteral("A.");
-    layout.orderBy = QStringLiteral(
-        "E.FC_CSXM_NAME,B.FN_XB_ID DESC,C.FC_CSJB_NAME,B.FN_SC,A.FN_FZ_BH,A.FN_BS_MC,A.FN_ID");
+    // Events and levels in the meet's order: their numbers, then codes (an event's code is
+    // the event); levels alike in both by name, with the numbers inside names by value ("甲2组"
+    // before "甲10组").
+    layout.orderBy =
+        QStringLiteral("E.FN_CSXM_BH,B.FN_CSXM_ID,B.FN_XB_ID DESC,C.FN_CSJB_BH,C.FN_JB_DM,"
+                       "NATURAL_SORT_KEY(C.FC_CSJB_NAME),B.FN_SC,A.FN_FZ_BH,A.FN_BS_MC,A.FN_ID");
     layout.key = QStringLiteral("A.FN_ID");
     layout.groupByKey = true;
     layout.columns = Columns{{QStringLiteral("比赛项目"), QStringLiteral("FC_CSXM_NAME")},

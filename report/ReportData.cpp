@@ -108,8 +108,10 @@ QString ReportData::cell(const Line &line, int column) const
 
 void ReportData::widen(const Line &line)
 {
+    // A main line with detail lines may be repeated, marked as continued, atop a page.
+    const bool repeatable = line.kind == LineKind::Main && m_fields.detailKey >= 0;
     for (size_t c = 0; c < m_columns.size(); ++c) {
-        const QString t = cell(line, int(c));
+        const QString t = c == 0 && repeatable ? cell(line, 0) + ContinuedMark : cell(line, int(c));
         const int count = textWidthCount(t);
         if (count > m_widestCount[c]) {
             m_widestCount[c] = count;

@@ -92,6 +92,9 @@ private:
     qsizetype m_mainLines = 0;
 };
 
+// Marks a heading or main line repeated at the top of a page that goes on with its lines.
+inline const QString ContinuedMark = QStringLiteral("（续）");
+
 // A cell's text: null is the empty text, decimals without trailing zeros.
 QString cellText(const QVariant &value);
 

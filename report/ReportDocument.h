@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPrinter;
 
 namespace kvl::report {
 
@@ -18,6 +19,12 @@ using RenderProgress = std::function<bool(int done, int total)>;
 // progress stopped it.
 bool renderReport(const ReportData &data, QPagedPaintDevice &device,
                   const RenderProgress &progress = {});
+
+// Prints the report on a printer the print dialog set up. Qt's printing cannot take back the
+// pages drawn before a stop, so a print stopped part-way leaves no file that looks whole: a
+// file being written is removed. Returns what the operator must be told: nothing when the
+// report was printed whole.
+QString printReport(const ReportData &data, QPrinter &printer, const RenderProgress &progress);
 
 // Writes the report as a PDF file on the report's paper; false when the file cannot be
 // written or the progress stopped it (the part written is removed then).

@@ -45,7 +45,10 @@ std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
         m_comIF->DIS_Message(kvl::u16(text));
         return 0;
     }
-    ReportPreview preview(*data, owner);
+    ReportPreview preview(*data, owner, [this](const QString &text) {
+        if (m_comIF)
+            m_comIF->DIS_Message(kvl::u16(text));
+    });
     preview.exec();
     return 1;
 }

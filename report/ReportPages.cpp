@@ -152,16 +152,33 @@ void ReportPages::paginate()
     };
     size_t capacity = fit(room - m_titleHeight);
     m_pageStart.assign(1, 0);
+    m_continued.assign(1, {NoLine, NoLine});
+    size_t heading = NoLine; // the last heading and main line before the page's end
+    size_t main = NoLine;
     for (size_t first = 0; first < lines.size();) {
         size_t end = std::min(lines.size(), first + capacity);
         if (end < lines.size())
             for (int back = 0;
                  back < 2 && end - 1 > first && keepWithNext(lines[end - 1], lines[end]); ++back)
                 --end;
-        if (end < lines.size())
-            m_pageStart.push_back(end);
-        first = end;
+        for (size_t i = first; i < end; ++i) {
+            if (lines[i].kind == ReportData::LineKind::Heading) {
+                heading = i;
+                main = NoLine;
+            } else if (lines[i].kind == ReportData::LineKind::Main) {
+                main = i;
+            }
+        }
         capacity = fit(room);
+        if (end < lines.size()) {
+            m_pageStart.push_back(end);
+            // Detail lines at the top of a page say whose they are.
+            const bool inside = lines[end].kind == ReportData::LineKind::Detail && main != NoLine;
+            m_continued.push_back(inside ? std::pair{heading, main} : std::pair{NoLine, NoLine});
+            if (inside)
+                capacity = std::max<size_t>(1, capacity - (heading == NoLine ? 1 : 2));
+        }
+        first = end;
     }
 }
 
@@ -171,6 +188,11 @@ std::pair<size_t, size_t> ReportPages::pageLines(int page) const
     const size_t last = size_t(page) + 1 < m_pageStart.size() ? m_pageStart[size_t(page) + 1]
                                                               : m_data.lines().size();
     return {first, last};
+}
+
+std::pair<size_t, size_t> ReportPages::continuedLines(int page) const
+{
+    return m_continued.at(size_t(page));
 }
 
 void ReportPages::paintPage(QPainter &painter, int page) const
@@ -249,51 +271,66 @@ void ReportPages::paintLines(QPainter &painter, int page, qreal y) const
         return;
     }
     const QFontMetricsF metrics(m_font);
+    painter.setFont(m_font);
     qreal runTop = y; // top of the current run of table lines, for the column rules
     const auto closeRun = [&](qreal bottom) {
         for (size_t c = 0; c + 1 < m_x.size(); ++c)
             painter.drawLine(QPointF(m_x[c], runTop), QPointF(m_x[c], bottom));
         painter.drawLine(QPointF(width, runTop), QPointF(width, bottom));
     };
-    bool bold = false;
-    painter.setFont(m_font);
-    for (size_t i = first; i < last; ++i) {
-        const ReportData::Line &line = lines[i];
+    const auto paint = [&](const ReportData::Line &line, const QString &mark) {
         if (line.kind == ReportData::LineKind::Heading) {
             closeRun(y);
-            const QRectF band(0, y, width, m_rowHeight);
-            painter.fillRect(band, HeadingColor);
-            painter.drawRect(band);
-            painter.setFont(m_bold);
-            bold = true;
-            painter.drawText(band.adjusted(m_pad, 0, -m_pad, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                             m_data.heading(line));
-            y += m_rowHeight;
+            paintHeading(painter, line, mark, y);
             runTop = y;
-            continue;
+        } else {
+            paintLine(painter, metrics, line, mark, y);
         }
-        if (bold) {
-            painter.setFont(m_font);
-            bold = false;
-        }
-        const bool detail = line.kind == ReportData::LineKind::Detail;
-        for (size_t c = 0; c + 1 < m_x.size(); ++c) {
-            QString text = m_data.cell(line, int(c));
-            if (text.isEmpty())
-                continue;
-            const qreal indent = detail && c == 0 ? 3 * m_pad : 0;
-            const QRectF cell(m_x[c] + m_pad + indent, y, m_x[c + 1] - m_x[c] - 2 * m_pad - indent,
-                              m_rowHeight);
-            if (m_overflows[c] || indent > 0)
-                text = metrics.elidedText(text, Qt::ElideRight, cell.width());
-            const int align = c == 0 ? Qt::AlignLeft : Qt::AlignHCenter;
-            painter.drawText(cell, align | Qt::AlignVCenter | Qt::TextDontClip, text);
-        }
-        y += m_rowHeight;
-        painter.drawLine(QPointF(0, y), QPointF(width, y));
-    }
+    };
+    const auto [heading, main] = continuedLines(page);
+    if (heading != NoLine)
+        paint(lines[heading], ContinuedMark);
+    if (main != NoLine)
+        paint(lines[main], ContinuedMark);
+    for (size_t i = first; i < last; ++i)
+        paint(lines[i], {});
     closeRun(y);
+}
+
+void ReportPages::paintHeading(QPainter &painter, const ReportData::Line &line, const QString &mark,
+                               qreal &y) const
+{
+    const QRectF band(0, y, tableWidth(), m_rowHeight);
+    painter.fillRect(band, HeadingColor);
+    painter.drawRect(band);
+    painter.setFont(m_bold);
+    painter.drawText(band.adjusted(m_pad, 0, -m_pad, 0),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                     m_data.heading(line) + mark);
+    painter.setFont(m_font);
+    y += m_rowHeight;
+}
+
+void ReportPages::paintLine(QPainter &painter, const QFontMetricsF &metrics,
+                            const ReportData::Line &line, const QString &mark, qreal &y) const
+{
+    const bool detail = line.kind == ReportData::LineKind::Detail;
+    for (size_t c = 0; c + 1 < m_x.size(); ++c) {
+        QString text = m_data.cell(line, int(c));
+        if (text.isEmpty())
+            continue;
+        if (c == 0)
+            text += mark;
+        const qreal indent = detail && c == 0 ? 3 * m_pad : 0;
+        const QRectF cell(m_x[c] + m_pad + indent, y, m_x[c + 1] - m_x[c] - 2 * m_pad - indent,
+                          m_rowHeight);
+        if (m_overflows[c] || indent > 0)
+            text = metrics.elidedText(text, Qt::ElideRight, cell.width());
+        const int align = c == 0 ? Qt::AlignLeft : Qt::AlignHCenter;
+        painter.drawText(cell, align | Qt::AlignVCenter | Qt::TextDontClip, text);
+    }
+    y += m_rowHeight;
+    painter.drawLine(QPointF(0, y), QPointF(tableWidth(), y));
 }
 
 } // namespace kvl::report

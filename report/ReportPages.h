@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace kvl::report {
@@ -32,6 +33,10 @@ public:
     QPointF bodyOrigin() const { return m_bodyOrigin; } // from the paper's top left
     // The lines of a page, [first, last).
     std::pair<size_t, size_t> pageLines(int page) const;
+    // The lines a page that starts inside a main line's detail lines repeats above them,
+    // marked as continued: its section heading and its main line (NoLine where none).
+    static constexpr size_t NoLine = size_t(-1);
+    std::pair<size_t, size_t> continuedLines(int page) const;
 
     // Draws a page with the painter's origin at the body's top left, one unit a tenth of a
     // point.
@@ -46,6 +51,10 @@ private:
     void paintTitle(QPainter &painter, qreal &y) const;
     void paintHeader(QPainter &painter, qreal y) const;
     void paintLines(QPainter &painter, int page, qreal y) const;
+    void paintHeading(QPainter &painter, const ReportData::Line &line, const QString &mark,
+                      qreal &y) const;
+    void paintLine(QPainter &painter, const QFontMetricsF &metrics, const ReportData::Line &line,
+                   const QString &mark, qreal &y) const;
     qreal tableWidth() const { return m_x.back(); }
 
     const ReportData &m_data;
@@ -66,6 +75,7 @@ private:
     std::vector<qreal> m_x;        // left edge of each column, then the table's right edge
     std::vector<bool> m_overflows; // a column narrower than its widest text
     std::vector<size_t> m_pageStart;
+    std::vector<std::pair<size_t, size_t>> m_continued; // per page, see continuedLines
     mutable int m_painted = 0;
 };
 

@@ -73,8 +73,9 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 
 } // namespace
 
-ReportPreview::ReportPreview(const ReportData &data, QWidget *parent)
-    : QDialog(parent), m_data(data), m_pages(data, reportPageLayout(data))
+ReportPreview::ReportPreview(const ReportData &data, QWidget *parent, Notice notice)
+    : QDialog(parent), m_data(data), m_pages(data, reportPageLayout(data)),
+      m_notice(std::move(notice))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(data.title);
@@ -221,11 +222,15 @@ void ReportPreview::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    ReportProgress progress(this, QStringLiteral("正在打印报表……"));
-    const bool done = renderReport(
-        m_data, printer, [&progress](int page, int pages) { return progress.update(page, pages); });
-    if (!done)
-        printer.abort();
+    QString notice;
+    {
+        ReportProgress progress(this, QStringLiteral("正在打印报表……"));
+        notice = printReport(m_data, printer, [&progress](int page, int pages) {
+            return progress.update(page, pages);
+        });
+    }
+    if (!notice.isEmpty() && m_notice)
+        m_notice(notice);
 }
 
 } // namespace kvl::report

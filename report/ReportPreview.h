@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -20,7 +22,10 @@ class ReportPreview final : public QDialog
 {
     Q_OBJECT
 public:
-    ReportPreview(const ReportData &data, QWidget *parent = nullptr);
+    // Tells the operator what a print left undone.
+    using Notice = std::function<void(const QString &text)>;
+
+    ReportPreview(const ReportData &data, QWidget *parent = nullptr, Notice notice = {});
     ~ReportPreview() override;
     Q_DISABLE_COPY_MOVE(ReportPreview)
 
@@ -51,6 +56,7 @@ private:
 
     const ReportData &m_data;
     ReportPages m_pages;
+    Notice m_notice;
     QScrollArea *m_scroll = nullptr;
     PageView *m_view = nullptr;
     QSpinBox *m_pageBox = nullptr;

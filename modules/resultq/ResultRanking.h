@@ -12,8 +12,11 @@ namespace resultq {
 bool withoutValidResult(double value);
 
 // Writes FN_BS_MC in the dataset's current row order: the rows with a valid value in `field`
-// get 1, 2, 3 ... (equal values get different places), every other row (a missing value too)
-// 9999. The places live only in memory; the bound controls catch up once at the end.
-void numberPlaces(kvl::DataSet &ds, const QString &field);
+// and a valid result in `resultField` get 1, 2, 3 ... (equal values get different places),
+// every other row (a missing value too) 9999: a result without a value gets no place, whatever
+// the list is ranked by. The places live only in memory; the bound controls catch up once at
+// the end.
+void numberPlaces(kvl::DataSet &ds, const QString &field,
+                  const QString &resultField = QStringLiteral("FD_BSCJ"));
 
 } // namespace resultq

@@ -10,6 +10,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasource.h"
+#include "flowlayout.h"
 #include "gridcolumn.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,7 +91,8 @@ void Tresultq_FM::buildFilterStrip()
 {
     auto *strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("filterStrip"));
-    auto *row = new QHBoxLayout(strip);
+    // The strip wraps on a narrow page, so the form never widens the main window.
+    auto *row = new kvl::FlowLayout(strip);
     auto lookup = [strip](const char *name, kvl::DataSource *source, const char *field) {
         auto *box = new kvl::LookupComboBox(QLatin1String(name), strip);
         box->setListSource(source, QLatin1String(field));
@@ -166,7 +167,6 @@ void Tresultq_FM::buildFilterStrip()
           static_cast<QWidget *>(pxlx_RadioGroup), rerankBox,
           static_cast<QWidget *>(qd_Button),       static_cast<QWidget *>(DY_Button)})
         row->addWidget(w);
-    row->addStretch();
 
     for (QComboBox *box :
          {static_cast<QComboBox *>(cj_jb_LKCB), static_cast<QComboBox *>(cj_dw_LKCB),

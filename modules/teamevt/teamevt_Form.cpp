@@ -12,6 +12,7 @@
 #include "datagrid.h"
 #include "dataset.h"
 #include "datasource.h"
+#include "flowlayout.h"
 #include "gridcolumn.h"
 #include "gridview.h"
 #include "lookupcombobox.h"
@@ -97,7 +98,8 @@ void Tteamevt_FM::buildTopBar()
 {
     cxGroupBox6 = new QWidget(this);
     cxGroupBox6->setObjectName(QStringLiteral("cxGroupBox6"));
-    auto *row = new QHBoxLayout(cxGroupBox6);
+    // The bar wraps on a narrow page, so the form never widens the main window.
+    auto *row = new kvl::FlowLayout(cxGroupBox6);
     QWidget *bar = cxGroupBox6;
     cxLabel_dw = namedLabel(bar, "cxLabel_dw", QStringLiteral("单位"));
     cxLabel15 = namedLabel(bar, "cxLabel15", QStringLiteral("级别"));
@@ -132,8 +134,7 @@ void Tteamevt_FM::buildTopBar()
              cxLabel_dw, cxLabel15, ttc_jb_ComboBox, cxLabel2, ttc_xm_CB, cxLabel1, ttc_mc_TE,
              cxLabel3, ttc_xb_CB, ttxm_tj_Button, ttxm_sc_Button, ttxm_bc_Button, PBar})
         row->addWidget(w);
-    row->insertSpacing(1, 16);
-    row->addStretch();
+    cxLabel_dw->setContentsMargins(0, 0, 16, 0);
     connect(ttxm_tj_Button, &QPushButton::clicked, this, &Tteamevt_FM::ttxm_tj_ButtonClick);
     connect(ttxm_sc_Button, &QPushButton::clicked, this, &Tteamevt_FM::ttxm_sc_ButtonClick);
     connect(ttxm_bc_Button, &QPushButton::clicked, this, &Tteamevt_FM::ttxm_bc_ButtonClick);

@@ -30,6 +30,10 @@ qint64 wholeNumber(const QString &text)
     return *value;
 }
 
+// Rows tied on every ordering column come by id, as the reports print them: the server's
+// own order of ties changes from one read to the next.
+constexpr QLatin1String TieBreak(",FN_ID");
+
 QString meetAndCategory()
 {
     return QStringLiteral(" WHERE FN_KVL_ID = ") + meet() + QStringLiteral(" AND FN_XMLB_ID = ") +
@@ -52,7 +56,7 @@ QString tableOne(const QString &places, const QString &groups)
     for (qint64 j = 1; j <= groupCount; ++j)
         sql += QStringLiteral(",FN_zf%1").arg(j);
     return sql + QStringLiteral(" From kvl_ttzfb1") + meetAndCategory() +
-           QStringLiteral(" ORDER BY FN_JFHJ DESC,FN_JF DESC");
+           QStringLiteral(" ORDER BY FN_JFHJ DESC,FN_JF DESC") + TieBreak;
 }
 
 } // namespace
@@ -66,14 +70,14 @@ QString GetTallySql(int kind, const QString &Text1, const QString &Text2, const 
         return tableOne(Text1, Text2);
     case 9:
         return columnsOf(Text1, Text2) +
-               QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC");
+               QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC") + TieBreak;
     case 10:
         return QStringLiteral("SELECT * FROM kvl_ttzfb4") + meetAndCategory() +
                QStringLiteral(" and FN_ttzfb_id = ") + kvl::sql::number(wholeNumber(Text1));
     case 16:
         return columnsOf(Text1, Text2) +
                QStringLiteral(" ORDER BY FN_tjfzbh DESC,FN_ttzf DESC,FN_JF DESC,") +
-               QStringLiteral("FN_jps DESC,FN_yps DESC");
+               QStringLiteral("FN_jps DESC,FN_yps DESC") + TieBreak;
     default:
         return {};
     }

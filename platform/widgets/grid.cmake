@@ -15,4 +15,5 @@ list(APPEND KVL_WIDGETS_SOURCES
     dbcheckbox.h dbcheckbox.cpp
     lookupcombobox.h lookupcombobox.cpp
     choicecombobox.h choicecombobox.cpp
-    cellpanel.h cellpanel.cpp)
+    cellpanel.h cellpanel.cpp
+    flowlayout.h flowlayout.cpp)

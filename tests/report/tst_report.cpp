@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLibrary>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QScreen>
@@ -134,11 +135,16 @@ private slots:
     void failedQuery();
     void manyRowsRunOverPages();
     void eventCodeOfAnotherCategory();
+    void resultsInTheMeetsOrder();
+    void continuedUnitAtTheTopOfAPage();
     void tallyColumnsOfTheTables_data();
     void tallyColumnsOfTheTables();
     void bigReportPages();
     void bigReportPreview();
     void cancelledBuildShowsNothing();
+    void printToFile_data();
+    void printToFile();
+    void printThatCannotStart();
     void libraryEntries();
 
 private:
@@ -410,6 +416,85 @@ void TestReport::eventCodeOfAnotherCategory()
     QCOMPARE(text.count(QStringLiteral("陈飞(0207)")), 1);
 }
 
+void TestReport::resultsInTheMeetsOrder()
+{
+    // Events numbered as the meet runs them, their names sorting otherwise as text; levels
+    // without numbers or codes, named with numbers: one result of each event at each level.
+    m_db->execScript(QStringLiteral(
+        "INSERT INTO kvl_csbsxmb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSXM_NAME,FN_CSXM_DM,FN_CSXM_BH) "
+        "VALUES (9501,203,1,'1500米',4103,3),(9502,203,1,'200米',4102,2),"
+        "(9503,203,1,'100米',4101,1);"
+        "INSERT INTO kvl_csjbb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_CSJB_NAME) VALUES "
+        "(8501,203,1,'甲10组'),(8502,203,1,'甲2组'),(8503,203,1,'甲1组');"
+        "INSERT INTO kvl_bsfz (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_CSJB_ID,FN_XB_ID,FN_CSXM_ID,FN_SC,"
+        "FN_ZSC,FN_BS_FZ,FN_ZLS,FN_fzzl) SELECT 7500 + L.seq * 10 + E.seq,203,1,8500 + L.seq,1,"
+        "4100 + E.seq,1,1,1,0,1 FROM seq_1_to_3 L JOIN seq_1_to_3 E;"
+        "INSERT INTO kvl_bscj (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_CSFZ_ID,FN_DW_ID,FC_YDY_XM,FC_YDY_BH1,"
+        "FN_FZ_BH,FC_BS_CJ,FD_BSCJ,FN_BS_MC) SELECT 6500 + seq,203,1,seq,5001,'选手','01',1,'1',"
+        "1,1 FROM seq_7511_to_7533 WHERE seq MOD 10 BETWEEN 1 AND 3"));
+    newComIF(203);
+    const std::unique_ptr<ReportData> data = load(ReportResults);
+    newComIF();
+    QVERIFY(data);
+    QStringList order;
+    for (const ReportData::Line &line : data->lines())
+        if (line.kind == ReportData::LineKind::Main)
+            order << data->cell(line, 0) + QLatin1Char('/') + data->cell(line, 2);
+    QStringList expected;
+    for (const char *event : {"100米", "200米", "1500米"})
+        for (const char *level : {"甲1组", "甲2组", "甲10组"})
+            expected << QString::fromUtf8(event) + QLatin1Char('/') + QString::fromUtf8(level);
+    QCOMPARE(order, expected);
+}
+
+// Table 3 with units of many event lines: a page that starts inside a unit's event lines
+// repeats its tally group and the unit's line above them, marked as continued; other pages
+// repeat nothing, and every event line is printed once.
+void TestReport::continuedUnitAtTheTopOfAPage()
+{
+    m_db->execScript(QStringLiteral(
+        "INSERT INTO kvl_ttzfb3 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_tjfzbh,FC_tjzffz,FC_dwmc,FN_JFHJ,"
+        "FN_zfmc,FN_JF) VALUES (11,204,1,1,'甲组团体','东城区代表队',90,1,0),"
+        "(12,204,1,1,'甲组团体','西城区代表队',80,2,0),(13,204,1,2,'乙组团体','南城区代表队',70,1,"
+        "0);"
+        "INSERT INTO kvl_ttzfb4 (FN_ID,FN_KVL_ID,FN_XMLB_ID,FN_ttzfb_id,FC_xm_mc,FN_xmmjf) "
+        "SELECT 1000 + seq,204,1,IF(seq <= 80,11,IF(seq <= 160,12,13)),"
+        "CONCAT('项目',LPAD(seq,3,'0')),1 FROM seq_1_to_165"));
+    newComIF(204);
+    const std::unique_ptr<ReportData> data = load(ReportTally3);
+    newComIF();
+    QVERIFY(data);
+    const ReportPages pages(*data, reportPageLayout(*data));
+    QVERIFY(pages.pageCount() > 3);
+    const QString pdf = m_out.filePath(QStringLiteral("continued.pdf"));
+    QVERIFY(exportPdf(*data, pdf));
+    const QStringList text = pdfPages(pdf);
+    QCOMPARE(text.size(), pages.pageCount());
+    const auto &lines = data->lines();
+    int continued = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const auto [first, last] = pages.pageLines(p);
+        const auto [heading, main] = pages.continuedLines(p);
+        const QString &page = text.at(p);
+        if (lines[first].kind != ReportData::LineKind::Detail) {
+            QVERIFY2(!page.contains(ContinuedMark), qPrintable(page));
+            continue;
+        }
+        ++continued;
+        QVERIFY(heading != ReportPages::NoLine && main != ReportPages::NoLine);
+        const QString group = data->heading(lines[heading]) + ContinuedMark;
+        const QString unit = data->cell(lines[main], 0) + ContinuedMark;
+        const QString event = data->cell(lines[first], 0);
+        QVERIFY2(page.indexOf(group) >= 0 && page.indexOf(group) < page.indexOf(unit) &&
+                     page.indexOf(unit) < page.indexOf(event),
+                 qPrintable(group + QLatin1Char(' ') + unit + QStringLiteral(" in\n") + page));
+    }
+    QVERIFY(continued >= 2);
+    const QString all = text.join(QString());
+    for (int e = 1; e <= 165; ++e)
+        QCOMPARE(all.count(QStringLiteral("项目%1").arg(e, 3, 10, QLatin1Char('0'))), 1);
+}
+
 void TestReport::tallyColumnsOfTheTables_data()
 {
     QTest::addColumn<int>("code");
@@ -610,6 +695,63 @@ void TestReport::cancelledBuildShowsNothing()
     QVERIFY(dialogs.shown.isEmpty());
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog *>(w)); // the box went with the build
+}
+
+void TestReport::printToFile_data()
+{
+    QTest::addColumn<int>("stopAt"); // the page before which the operator cancels; -1 never
+    QTest::addColumn<bool>("fileLeft");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("printed whole") << -1 << true << "";
+    QTest::newRow("cancelled on the first page") << 0 << false << "打印已取消，未完成的文件已删除";
+    QTest::newRow("cancelled part-way") << 5 << false << "打印已取消，未完成的文件已删除";
+}
+
+// Printing to a PDF file through the printer: a print cancelled part-way leaves no file whose
+// feet count pages it does not hold, and the operator is told.
+void TestReport::printToFile()
+{
+    QFETCH(int, stopAt);
+    QFETCH(bool, fileLeft);
+    QFETCH(QString, notice);
+    newComIF(BigMeet);
+    const std::unique_ptr<ReportData> data = load(ReportResults);
+    newComIF();
+    QVERIFY(data);
+    const int pages = ReportPages(*data, reportPageLayout(*data)).pageCount();
+    QVERIFY(pages > 10);
+    const QString pdf = m_out.filePath(QStringLiteral("printed-%1.pdf").arg(stopAt));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageLayout(reportPageLayout(*data));
+    int asked = 0;
+    const QString told = printReport(*data, printer, [&](int page, int) {
+        ++asked;
+        return page != stopAt;
+    });
+    QVERIFY(asked > 0);
+    QCOMPARE(QFile::exists(pdf), fileLeft);
+    if (notice.isEmpty())
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    else
+        QVERIFY2(told.startsWith(notice) && told.contains(pdf), qPrintable(told));
+    if (fileLeft)
+        QCOMPARE(pdfPageCount(pdf), pages);
+}
+
+// A printer that cannot be written to prints nothing and says so.
+void TestReport::printThatCannotStart()
+{
+    const std::unique_ptr<ReportData> data = load(ReportStaffList);
+    QVERIFY(data);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = m_out.filePath(QStringLiteral("no-such-folder/staff.pdf"));
+    printer.setOutputFileName(pdf);
+    const QString told = printReport(*data, printer, [](int, int) { return true; });
+    QVERIFY2(told.contains(QStringLiteral("无法打印")), qPrintable(told));
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestReport::libraryEntries()

@@ -358,28 +358,52 @@ TEST_F(ResultSql, ResultsComeByRoundGroupAndTheChosenOrder)
 }
 
 // Places in the list's order: valid values 1, 2, 3 (ties too), the rest (a missing value too)
-// 9999, whether the list keeps a change log (row by row) or not (in place).
+// 9999, whether the list keeps a change log (row by row) or not (in place). Ranked by points,
+// a row whose result has no value (DQ, DNS, none at all) gets no place either, whatever its
+// points.
 TEST(ResultPlaces, NumberedInOrderWithoutInvalidRows)
 {
-    for (const bool logged : {true, false}) {
-        kvl::DataSet ds;
-        ds.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
-                      {QStringLiteral("FD_BSCJ"), kvl::FieldType::Double},
-                      {QStringLiteral("FN_BS_MC"), kvl::FieldType::Int64}});
-        const QVariant values[] = {5, -99, 3, 999999999, QVariant(), 3, -0.5, 0};
-        qint64 id = 0;
-        for (const QVariant &v : values)
-            ds.appendRowValues({++id, v, 0});
-        ds.setLogChanges(logged);
-        ds.setIndexFieldNames(QStringLiteral("FN_ID"));
-        resultq::numberPlaces(ds, QStringLiteral("FD_BSCJ"));
-        EXPECT_EQ(ds.recNo(), 1);
+    struct Case
+    {
+        const char *name;
+        const char *field;
+        std::vector<QVariant> results;
+        std::vector<QVariant> points;
         std::vector<int> places;
-        for (ds.first(); !ds.eof(); ds.next())
-            places.push_back(ds.field(QStringLiteral("FN_BS_MC")).asInteger());
+    };
+    const std::vector<Case> cases = {
         // A missing value is no result; a 0 is one.
-        EXPECT_EQ(places, (std::vector<int>{1, 9999, 2, 9999, 9999, 3, 9999, 4})) << logged;
-        EXPECT_FALSE(ds.controlsDisabled());
+        {"by result",
+         "FD_BSCJ",
+         {5, -99, 3, 999999999, QVariant(), 3, -0.5, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         {1, 9999, 2, 9999, 9999, 3, 9999, 4}},
+        {"by points",
+         "FN_BS_FS",
+         {11.1, 999999999, 11.2, -99, QVariant(), 11.5, 12},
+         {9, 0, 7, 0, 0, -1, 0},
+         {1, 9999, 2, 9999, 9999, 9999, 3}},
+    };
+    for (const Case &c : cases) {
+        for (const bool logged : {true, false}) {
+            kvl::DataSet ds;
+            ds.setFields({{QStringLiteral("FN_ID"), kvl::FieldType::Int64},
+                          {QStringLiteral("FD_BSCJ"), kvl::FieldType::Double},
+                          {QStringLiteral("FN_BS_FS"), kvl::FieldType::Double},
+                          {QStringLiteral("FN_BS_MC"), kvl::FieldType::Int64}});
+            qint64 id = 0;
+            for (size_t i = 0; i < c.results.size(); ++i)
+                ds.appendRowValues({++id, c.results[i], c.points[i], 0});
+            ds.setLogChanges(logged);
+            ds.setIndexFieldNames(QStringLiteral("FN_ID"));
+            resultq::numberPlaces(ds, QString::fromLatin1(c.field));
+            EXPECT_EQ(ds.recNo(), 1);
+            std::vector<int> places;
+            for (ds.first(); !ds.eof(); ds.next())
+                places.push_back(ds.field(QStringLiteral("FN_BS_MC")).asInteger());
+            EXPECT_EQ(places, c.places) << c.name << (logged ? " logged" : "");
+            EXPECT_FALSE(ds.controlsDisabled());
+        }
     }
 }
 

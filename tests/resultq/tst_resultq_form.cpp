@@ -629,11 +629,12 @@ void ResultqForm::rerank_data()
     QTest::newRow("field event: larger is better") << "女"
                                                    << "甲组"
                                                    << "跳远" << 0 << "608:1,607:2";
-    // Points and totals: most first, whatever the event's direction.
+    // Points and totals: most first, whatever the event's direction; a result without a value
+    // gets no place by points either.
     QTest::newRow("timed event by points")
         << "男"
         << "甲组"
-        << "100米" << 2 << "605:1,601/602/603/604/606/621:2/3/4/5/6/7";
+        << "100米" << 2 << "605:1,601/602/603:2/3/4,604/606/621:9999/9999/9999";
     QTest::newRow("match event by points") << "男"
                                            << "乙组"
                                            << "篮球" << 2 << "609:1,611:2,612:3,610:4,613:9999";
@@ -659,7 +660,7 @@ void ResultqForm::rerank_data()
         << ""
         << "" << 3
         << "605:1,608:2,607:3,609:4,611:5,620:6,610/617/619:7/8/9,612:10,"
-           "601/602/603/604/606/614/618/621:11/12/13/14/15/16/17/18,613:9999";
+           "601/602/603/614/618:11/12/13/14/15,604/606/621/613:9999/9999/9999/9999";
 }
 
 void ResultqForm::rerank()

@@ -66,7 +66,7 @@ const QString TableOneHead = QStringLiteral(
     "SELECT "
     "FN_KVL_ID,FN_ID,FC_dwmc,FN_bsmcjf,FN_pjljf,FN_BSF,FN_JJF,FN_JFHJ,FN_zfmc,FN_tjfzbh,FN_JF");
 const QString TableOneTail = QStringLiteral(" From kvl_ttzfb1") + Scope +
-                             QStringLiteral(" ORDER BY FN_JFHJ DESC,FN_JF DESC");
+                             QStringLiteral(" ORDER BY FN_JFHJ DESC,FN_JF DESC,FN_ID");
 
 class TallySqlTexts : public TallySql, public testing::WithParamInterface<SqlCase>
 {
@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TableOneTail},
         SqlCase{"table_two", 9, QStringLiteral("*"), QStringLiteral("kvl_ttzfb2"),
                 QStringLiteral("SELECT * FROM kvl_ttzfb2") + Scope +
-                    QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC")},
+                    QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC,FN_ID")},
         SqlCase{"table_three", 9, QStringLiteral("*"), QStringLiteral("kvl_ttzfb3"),
                 QStringLiteral("SELECT * FROM kvl_ttzfb3") + Scope +
-                    QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC")},
+                    QStringLiteral(" ORDER BY FN_tjfzbh,FN_JFHJ DESC,FN_JF DESC,FN_ID")},
         SqlCase{"detail",
                 10,
                 QStringLiteral("15001"),
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         SqlCase{"medals", 16, QStringLiteral("*"), QStringLiteral("kvl_ttzfb5"),
                 QStringLiteral("SELECT * FROM kvl_ttzfb5") + Scope +
                     QStringLiteral(" ORDER BY FN_tjfzbh DESC,FN_ttzf DESC,FN_JF DESC,FN_jps "
-                                   "DESC,FN_yps DESC")},
+                                   "DESC,FN_yps DESC,FN_ID")},
         SqlCase{"kind_zero", 0, QStringLiteral("*"), QStringLiteral("kvl_ttzfb2"), {}},
         SqlCase{"kind_two", 2, QStringLiteral("*"), QStringLiteral("kvl_ttzfb2"), {}},
         SqlCase{"kind_seventeen", 17, QStringLiteral("*"), QStringLiteral("kvl_ttzfb5"), {}}),

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using kvl::plugin::G_ComIF;
@@ -167,6 +168,8 @@ private Q_SLOTS:
     void eachTableInItsOrder();
     void groupedViewsKeepTheOrderWithinGroups_data();
     void groupedViewsKeepTheOrderWithinGroups();
+    void tiesComeById_data();
+    void tiesComeById();
     void detailFollowsTheFocusedUnit();
     void emptyTableThreeShowsNoDetail();
     void groupRowShowsNoDetail();
@@ -411,6 +414,52 @@ void TeamtallyForm::groupedViewsKeepTheOrderWithinGroups()
     // The focused first row sits at the top, under its group's row.
     QCOMPARE(m_form->ZF_DATA->recNo(), 1);
     QCOMPARE(v->currentIndex().row(), 1);
+}
+
+void TeamtallyForm::tiesComeById_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("insert");
+    // Rows alike in every ordering column, sorting after the fixture's.
+    QTest::newRow("表一") << 0
+                          << "INSERT INTO kvl_ttzfb1 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_dwmc, "
+                             "FN_JFHJ, FN_JF) SELECT %1, 9001, 1, CONCAT('并列', seq), -1, 0";
+    QTest::newRow("表二") << 1
+                          << "INSERT INTO kvl_ttzfb2 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, "
+                             "FC_tjzffz, FC_dwmc, FN_JFHJ, FN_JF) SELECT %1, 9001, 1, 9, '并列组', "
+                             "CONCAT('并列', seq), 1, 0";
+    QTest::newRow("表三") << 2
+                          << "INSERT INTO kvl_ttzfb3 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, "
+                             "FC_tjzffz, FC_dwmc, FN_JFHJ, FN_JF) SELECT %1, 9001, 1, 9, '并列组', "
+                             "CONCAT('并列', seq), 1, 0";
+    QTest::newRow("表四") << 3
+                          << "INSERT INTO kvl_ttzfb5 (FN_ID, FN_KVL_ID, FN_XMLB_ID, FN_tjfzbh, "
+                             "FC_tjzffz, FC_dwmc, FN_ttzf, FN_JF, FN_jps, FN_yps) SELECT %1, "
+                             "9001, 1, 0, '并列组', CONCAT('并列', seq), 1, 0, 0, 0";
+}
+
+// Rows tied on every ordering column come by id, as the report prints them, not in whatever
+// order the server's sort leaves them.
+void TeamtallyForm::tiesComeById()
+{
+    QFETCH(int, item);
+    QFETCH(QString, insert);
+    constexpr int Tied = 400;
+    // Ids in another order than the rows' own, spread over the table.
+    m_db->exec(insert.arg(QStringLiteral("20000 + (seq * 7919) MOD %1")).arg(Tied) +
+               QStringLiteral(" FROM seq_0_to_%1").arg(Tied - 1));
+    m_form->chooseTable(item == 3 ? 0 : 3);
+    m_form->chooseTable(item);
+    kvl::DataSet *ds = m_form->ZF_DATA;
+    const int id = ds->fieldIndex(QStringLiteral("FN_ID"));
+    QList<qint64> tied;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (const qint64 value = ds->visibleValue(r, id).toLongLong(); value >= 20000)
+            tied << value;
+    QCOMPARE(tied.size(), Tied);
+    QList<qint64> byId = tied;
+    std::sort(byId.begin(), byId.end());
+    QCOMPARE(tied, byId);
 }
 
 void TeamtallyForm::detailFollowsTheFocusedUnit()
