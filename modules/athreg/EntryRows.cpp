@@ -47,9 +47,11 @@ void Tathreg_FM::AppendEntryRow(kvl::DataSet *ds, qint64 id)
     ds->append();
     ds->field(QStringLiteral("FN_ID")).setValue(id);
     const bool athlete = ClientDataSet1->fieldCount() > 0 && ClientDataSet1->recordCount() > 0;
+    // The number his stored row holds: a typed one reaches his registrations with his row.
     ds->field(QStringLiteral("FC_YDY_ID"))
-        .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString()
-                          : QString());
+        .setValue(
+            athlete ? storedAthleteNumber(ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64())
+                    : QString());
     ds->field(QStringLiteral("FN_YDY_ID2"))
         .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() : 0);
     ds->field(QStringLiteral("FN_SJ")).setValue(0);

@@ -583,6 +583,8 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     m_newAthletes.clear();
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;
@@ -687,6 +689,8 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     m_newAthletes.clear();
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;

@@ -126,6 +126,9 @@ private:
     void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
     bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);
     bool SaveAthleteRows();
+    // A stored athlete whose name was emptied is deleted by the save with his registrations:
+    // asked first, as "删除" asks; false when declined.
+    bool confirmNamelessDeletes();
     // The first number of the unit's range that no athlete holds; false (and told) when there
     // is none or the lookup failed.
     bool findFreeNumber(QString &number);
@@ -150,7 +153,17 @@ private:
     // Names every clash; when the form proposed all those numbers, offers the next free ones
     // in the same box and renumbers on "是" (true: save again).
     bool offerFreeNumbers(const QList<NumberClash> &clashes);
+    // A save refused for a stored athlete the server no longer holds: names him and offers to
+    // store him again from the list (true: save again).
+    bool offerToStoreAgain(const kvl::plugin::TransactionFailure &failure);
     void renumber(qint64 id, const QString &number);
+    // After the athlete list was read or saved whole: what the server holds of its athletes.
+    void athletesRead();
+    // The number the server holds for athlete `id`; the list's number while he is not stored
+    // or not known to be.
+    QString storedAthleteNumber(qint64 id) const;
+    // After a save: his listed registrations carry the number his stored row holds.
+    void carryNumberIntoEntries(qint64 id, const QString &number);
     // Runs `save`; refused for a duplicate key, it names the taken numbers (and offers free
     // ones) in m_saveFailure, or, when the number another station held has gone again
     // meanwhile (renumbered, deleted), runs the save once more.
@@ -218,5 +231,8 @@ private:
     bool m_failureShown = false;       // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
+    // The numbers the server holds for the listed athletes (id to number, as stored), so that a
+    // changed number reaches his registrations only with his row, in the same transaction.
+    QHash<qint64, QString> m_storedNumbers;
     kvl::plugin::FollowingRead m_entriesRead; // the focused athlete's registrations
 };
