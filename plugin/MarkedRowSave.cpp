@@ -57,7 +57,8 @@ void clearMarks(kvl::DataSet &list, const QList<int> &recNos)
 } // namespace
 
 bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
-                    TransactionFailure *failure, const TransactionCheck &check)
+                    TransactionFailure *failure, const TransactionCheck &check,
+                    const TransactionCheck &before)
 {
     if (failure)
         *failure = TransactionFailure();
@@ -91,7 +92,7 @@ bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &
     const CommitProbe probe = [&statements] {
         return newRowIds(statements).isEmpty() ? CommitState::NotStored : newRowsStored(statements);
     };
-    if (!runInTransaction(statements, failure, check, probe)) {
+    if (!runInTransaction(statements, failure, check, probe, before)) {
         if (failure && failure->statement >= 0 && failure->statement < rowOf.size())
             failure->recNo = rowOf.at(failure->statement);
         return false;

@@ -30,8 +30,10 @@ using RowStatements = std::function<SqlStatements(kvl::DataSet &)>;
 // stored, and with none it runs again. `failure`, when given, says how a failed save ended
 // (uncertain among them), with the list row of the statement that failed or found its row
 // gone. `check`, when given, runs inside the
-// transaction after the rows are written and may refuse the whole save (runInTransaction).
+// transaction after the rows are written and may refuse the whole save (runInTransaction);
+// `before`, when given, runs inside it before the rows are written (its locking reads first).
 bool saveMarkedRows(kvl::DataSet &list, QProgressBar *bar, const RowStatements &rowStatements,
-                    TransactionFailure *failure = nullptr, const TransactionCheck &check = {});
+                    TransactionFailure *failure = nullptr, const TransactionCheck &check = {},
+                    const TransactionCheck &before = {});
 
 } // namespace kvl::plugin

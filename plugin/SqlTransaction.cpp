@@ -17,11 +17,28 @@ bool send(const QString &sql)
 
 // One run of the whole transaction; how it failed in `failure`, `refused` when it must not
 // run again, `commitLost` when COMMIT was sent and its answer lost.
-bool runOnce(const SqlStatements &statements, const TransactionCheck &check,
-             TransactionFailure &failure, bool &refused, bool &commitLost)
+// Runs a check hook; false when it did not pass, with how in `failure` and `refused`.
+bool passes(const TransactionCheck &check, TransactionFailure &failure, bool &refused)
+{
+    const CheckOutcome outcome = check();
+    if (outcome == CheckOutcome::Pass)
+        return true;
+    refused = outcome == CheckOutcome::Refuse;
+    if (!refused) {
+        failure.errorNo = lastServerError();
+        failure.errorText = lastServerErrorText();
+    }
+    return false;
+}
+
+bool runOnce(const SqlStatements &statements, const TransactionCheck &before,
+             const TransactionCheck &check, TransactionFailure &failure, bool &refused,
+             bool &commitLost)
 {
     failure = TransactionFailure();
     SqlTransaction tx;
+    if (tx.ok() && before && !passes(before, failure, refused))
+        return false;
     for (int i = 0; tx.ok() && i < statements.size(); ++i) {
         const SqlStatement &s = statements.at(i);
         if (!tx.exec(s.sql)) {
@@ -36,17 +53,8 @@ bool runOnce(const SqlStatements &statements, const TransactionCheck &check,
             return false; // the transaction rolls back as it goes
         }
     }
-    if (tx.ok() && check) {
-        const CheckOutcome outcome = check();
-        if (outcome != CheckOutcome::Pass) {
-            refused = outcome == CheckOutcome::Refuse;
-            if (!refused) {
-                failure.errorNo = lastServerError();
-                failure.errorText = lastServerErrorText();
-            }
-            return false;
-        }
-    }
+    if (tx.ok() && check && !passes(check, failure, refused))
+        return false;
     const bool committed = tx.commit();
     failure.errorNo = tx.errorNo();
     failure.errorText = tx.errorText();
@@ -114,14 +122,15 @@ bool SqlTransaction::commit()
 }
 
 bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure,
-                      const TransactionCheck &check, const CommitProbe &probe)
+                      const TransactionCheck &check, const CommitProbe &probe,
+                      const TransactionCheck &before)
 {
     TransactionFailure last;
     bool committed = false;
     for (int run = 1; run <= TransactionRuns && !committed; ++run) {
         bool refused = false;
         bool commitLost = false;
-        committed = runOnce(statements, check, last, refused, commitLost);
+        committed = runOnce(statements, before, check, last, refused, commitLost);
         if (commitLost) {
             // Run again only what is known not to be there: a second run of a stored
             // transaction meets its own rows.

@@ -121,6 +121,11 @@ inline constexpr int TransactionRuns = 3;
 // see what other stations committed and wait for what they hold): Pass commits, Refuse rolls
 // back and ends the save (errorNo 0), Failed (a read that failed) is a failure like a
 // statement's, run again on the same terms.
+//
+// `before`, when given, runs inside the transaction right after it began and before the
+// statements, with the same outcomes: the locking reads a save takes first, in one fixed order
+// on every station (the entry limits' locks, the stored rows it compares), so that stations
+// saving the same rows wait for each other instead of deadlocking.
 enum class CheckOutcome
 {
     Pass,
@@ -138,6 +143,7 @@ enum class CommitState
 };
 using CommitProbe = std::function<CommitState()>;
 bool runInTransaction(const SqlStatements &statements, TransactionFailure *failure = nullptr,
-                      const TransactionCheck &check = {}, const CommitProbe &probe = {});
+                      const TransactionCheck &check = {}, const CommitProbe &probe = {},
+                      const TransactionCheck &before = {});
 
 } // namespace kvl::plugin

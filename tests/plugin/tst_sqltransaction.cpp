@@ -2,7 +2,8 @@
 // connection that holds locks: runs again after a deadlock, a lock wait timeout or a lost
 // connection, up to three runs, never after any other failure; a list keeps its marks until a
 // run commits; a check run inside the transaction sees its writes, may refuse it, and a check's
-// read the server aborts runs the whole transaction again; a row found gone refuses it whole.
+// read the server aborts runs the whole transaction again; a hook run before the statements
+// reads first on the same terms; a row found gone refuses it whole.
 // A connection cut while COMMIT waits for its answer (a relay in front of the server) is run
 // again only where its probe finds nothing of it stored.
 
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void deadlockIsRunAgain();
     void checkInsideTheTransaction_data();
     void checkInsideTheTransaction();
+    void beforeHookRunsFirst_data();
+    void beforeHookRunsFirst();
     void savedListKeepsMarksUntilCommitted_data();
     void savedListKeepsMarksUntilCommitted();
     void serviceTellsErrorNumbers();
@@ -284,6 +287,111 @@ void SqlTransactionTest::checkInsideTheTransaction()
     QCOMPARE(checks, expectedRuns);
     QCOMPARE(error, errorNo);
     QCOMPARE(value(1), committed ? qint64(7) : qint64(0));
+}
+
+void SqlTransactionTest::beforeHookRunsFirst_data()
+{
+    QTest::addColumn<QString>("read");   // the hook's read
+    QTest::addColumn<int>("refuseOver"); // the hook refuses when the read value is over this
+    QTest::addColumn<int>("holdMs");     // how long the other station keeps row 5 locked
+    QTest::addColumn<bool>("viaList");   // through the list save instead of the helper
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<int>("expectedRuns");
+    QTest::addColumn<int>("errorNo");
+    const QString own = QStringLiteral("SELECT v FROM tx_probe WHERE id = 1 FOR UPDATE");
+    const QString locked = QStringLiteral("SELECT v FROM tx_probe WHERE id = 5 FOR UPDATE");
+    QTest::newRow("reads before the statements write") << own << 0 << 0 << false << true << 1 << 0;
+    QTest::newRow("list save: reads before the rows are written")
+        << own << 0 << 0 << true << true << 1 << 0;
+    QTest::newRow("refuses: nothing runs, no second run")
+        << own << -1 << 0 << false << false << 1 << 0;
+    QTest::newRow("list save refused: the row keeps its mark")
+        << own << -1 << 0 << true << false << 1 << 0;
+    QTest::newRow("locking read waits out one lock wait timeout and runs again")
+        << locked << 100 << 1500 << false << true << 2 << 0;
+    QTest::newRow("list save runs again after a lock wait timeout")
+        << locked << 100 << 1500 << true << true << 2 << 0;
+    QTest::newRow("read the server rejects is not run again")
+        << QStringLiteral("SELECT nosuch FROM tx_probe") << 100 << 0 << false << false << 1 << 1054;
+}
+
+// The hook's reads come after BEGIN and before the statements: it sees row 1 as stored, the
+// check after the statements sees it written, and only a passing hook lets the statements run.
+void SqlTransactionTest::beforeHookRunsFirst()
+{
+    QFETCH(QString, read);
+    QFETCH(int, refuseOver);
+    QFETCH(int, holdMs);
+    QFETCH(bool, viaList);
+    QFETCH(bool, committed);
+    QFETCH(int, expectedRuns);
+    QFETCH(int, errorNo);
+    std::thread release = holdRow(5, holdMs);
+    QList<int> order; // what each hook read of row 1: before, then check
+    const auto valueOfRow1 = [] {
+        kvl::DataSet seen;
+        if (!kvl::plugin::readDataSet(QStringLiteral("SELECT v FROM tx_probe WHERE id = 1"),
+                                      seen) ||
+            seen.recordCount() != 1)
+            return -1;
+        return seen.field(QStringLiteral("v")).asInteger();
+    };
+    int befores = 0;
+    const auto before = [&] {
+        ++befores;
+        kvl::DataSet seen;
+        if (!kvl::plugin::readDataSet(read, seen) || seen.recordCount() != 1)
+            return kvl::plugin::CheckOutcome::Failed;
+        order << valueOfRow1();
+        return seen.field(QStringLiteral("v")).asInteger() > refuseOver
+                   ? kvl::plugin::CheckOutcome::Refuse
+                   : kvl::plugin::CheckOutcome::Pass;
+    };
+    const auto check = [&] {
+        order << valueOfRow1();
+        return kvl::plugin::CheckOutcome::Pass;
+    };
+    const qint64 before0 = runs();
+    kvl::plugin::TransactionFailure failure;
+    failure.errorNo = -1;
+    bool ok = false;
+    kvl::DataSet list;
+    if (viaList) {
+        list.setFields({{QStringLiteral("id"), kvl::FieldType::Int64},
+                        {QStringLiteral("gridmark"), kvl::FieldType::Int64}});
+        list.append();
+        list.field(QStringLiteral("id")).setValue(1);
+        list.field(QStringLiteral("gridmark")).setValue(1);
+        list.post();
+        ok = kvl::plugin::saveMarkedRows(
+            list, nullptr,
+            [](kvl::DataSet &row) {
+                return QStringList{QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = ") +
+                                   row.field(QStringLiteral("id")).asString()};
+            },
+            &failure, check, before);
+    } else {
+        ok = kvl::plugin::runInTransaction(
+            {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")}, &failure, check, {},
+            before);
+    }
+    const int error = failure.errorNo;
+    const qint64 after = runs();
+    if (release.joinable())
+        release.join();
+    QCOMPARE(ok, committed);
+    QCOMPARE(after - before0, qint64(expectedRuns));
+    QCOMPARE(befores, expectedRuns);
+    QCOMPARE(error, errorNo);
+    // A hook that passed saw the row stored, then the check saw it written; a refusal or a
+    // failed read runs neither the statements nor the check.
+    const QList<int> seen = committed ? QList<int>{0, 7} : QList<int>(refuseOver < 0 ? 1 : 0, 0);
+    QCOMPARE(order, seen);
+    QCOMPARE(value(1), committed ? qint64(7) : qint64(0));
+    if (viaList) {
+        list.first();
+        QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), committed ? 0 : 1);
+    }
 }
 
 void SqlTransactionTest::savedListKeepsMarksUntilCommitted_data()
