@@ -250,17 +250,22 @@ void Tathreg_FM::carryNumberIntoEntries(qint64 id, const QString &number)
 
 void Tathreg_FM::athletesRead()
 {
+    m_athletesRead.takeList(*ClientDataSet1);
+    rememberStoredNumbers(*ClientDataSet1);
+}
+
+void Tathreg_FM::rememberStoredNumbers(const kvl::DataSet &from)
+{
     m_storedNumbers.clear();
-    kvl::DataSet *ds = ClientDataSet1;
-    if (ds->fieldCount() == 0)
+    if (from.fieldCount() == 0)
         return;
-    const int id = ds->fieldIndex(QStringLiteral("FN_ID"));
-    const int number = ds->fieldIndex(QStringLiteral("FC_YDY_ID"));
-    for (int row = 0; row < ds->recordCount(); ++row) {
-        const qint64 athlete = ds->visibleValue(row, id).toLongLong();
+    const int id = from.fieldIndex(QStringLiteral("FN_ID"));
+    const int number = from.fieldIndex(QStringLiteral("FC_YDY_ID"));
+    for (int row = 0; row < from.recordCount(); ++row) {
+        const qint64 athlete = from.visibleValue(row, id).toLongLong();
         if (!m_newAthletes.contains(athlete) && !m_newAthletes.inDoubt(athlete))
             m_storedNumbers.insert(athlete,
-                                   kvl::plugin::PadZeros(ds->visibleValue(row, number).toString(),
+                                   kvl::plugin::PadZeros(from.visibleValue(row, number).toString(),
                                                          G_ComIF->GetBHSize()));
     }
 }
@@ -377,6 +382,7 @@ void Tathreg_FM::ydy_sc_ButtonClick()
     const qint64 id = I_YDYID;
     m_newAthletes.remove(id);
     m_storedNumbers.remove(id);
+    m_athletesRead.forget(id);
     discardEntries();
     m_busy = true;
     ClientDataSet1->deleteRecord();
@@ -413,7 +419,7 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
         list->post();
     m_saveFailure.clear();
     m_failureShown = false;
-    const bool saved = kind == 1 ? SaveAthleteRows() : SaveEntryRows();
+    const bool saved = settleAthletesInDoubt() && (kind == 1 ? SaveAthleteRows() : SaveEntryRows());
     if (!saved) {
         // The rows stay marked: the next save offers them again.
         flag = true;
@@ -442,35 +448,42 @@ bool Tathreg_FM::SaveAthleteRows()
     const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         dropped.clear();
         inserted.clear();
-        return kvl::plugin::saveMarkedRows(
+        m_athletesRead.begin();
+        const bool done = kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
                 kvl::plugin::SqlStatements sql;
                 const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
                 const bool stored = !m_newAthletes.contains(id);
                 if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
-                    // Emptied here: the athlete goes with his registrations; one never stored
-                    // just leaves the list.
+                    // Emptied here (and confirmed): the athlete goes with his registrations;
+                    // one never stored just leaves the list.
                     if (stored)
                         sql << athreg::GetAthleteSql(4, QString::number(id))
                             << deleteById(QStringLiteral("kvl_ydyb"), id);
                     dropped << id;
                     return sql;
                 }
-                // A stored athlete that another station deleted meanwhile is not brought back.
+                // A stored athlete is rewritten only while the server holds him as the list
+                // read him (compared under his lock before anything is written); one another
+                // station deleted meanwhile is not brought back unasked.
                 inserted << id;
+                if (stored)
+                    m_athletesRead.expect(id, athleteName(row), goneAthleteText(row));
+                m_athletesRead.written(id);
                 sql << kvl::plugin::rowWrite(m_newAthletes, id, QStringLiteral("kvl_ydyb"),
-                                             deleteById(QStringLiteral("kvl_ydyb"), id),
-                                             goneAthleteText(row),
+                                             deleteById(QStringLiteral("kvl_ydyb"), id), {},
                                              athreg::GetInsertSql(&row, 1, {}, {}));
                 // A changed number reaches his stored registrations with his row.
                 const QString number = kvl::plugin::PadZeros(
                     row.field(QStringLiteral("FC_YDY_ID")).asString(), G_ComIF->GetBHSize());
-                if (!m_newAthletes.contains(id) && m_storedNumbers.value(id) != number)
+                if (stored && m_storedNumbers.value(id) != number)
                     sql << athreg::GetAthleteSql(5, number, QString::number(id));
                 return sql;
             },
-            &failure);
+            &failure, m_athletesRead.readBack(), m_athletesRead.before());
+        m_athletesRead.finish(done, failure);
+        return done;
     };
     const bool saved = saveMindingNumbers(save, nullptr, 1);
     if (saved) {
@@ -490,8 +503,12 @@ bool Tathreg_FM::SaveAthleteRows()
         ds->enableControls();
         if (dropped.contains(I_RCID))
             discardEntries();
+        for (qint64 id : dropped)
+            m_athletesRead.forget(id);
+        // The grid shows what was stored (numbers padded, blanks as 0).
+        m_athletesRead.applyStored(*ds);
         ChDataSet1->copyFrom(*ds);
-        athletesRead();
+        rememberStoredNumbers(*ds);
         for (qint64 id : inserted)
             carryNumberIntoEntries(id, m_storedNumbers.value(id));
     }
@@ -533,17 +550,23 @@ bool Tathreg_FM::confirmNamelessDeletes()
                                             "所有项目，删除这些运动员吗?")));
 }
 
-QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
+QString Tathreg_FM::athleteName(kvl::DataSet &row) const
 {
-    // Whether another station deleted him or an earlier save never stored him, the server
-    // cannot tell: the text says only what is so.
     QString who = QStringLiteral("运动员“") +
                   row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed() + QStringLiteral("”");
     const QString number = row.field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
     if (!number.isEmpty())
         who += QStringLiteral("（") + number + QStringLiteral("）");
-    return who + QStringLiteral("在数据库中已不存在（已被另一工作站删除，或以前的保存未能存入），"
-                                "保存未完成，数据库中的记录未改变。");
+    return who;
+}
+
+QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
+{
+    // Whether another station deleted him or an earlier save never stored him, the server
+    // cannot tell: the text says only what is so.
+    return athleteName(row) +
+           QStringLiteral("在数据库中已不存在（已被另一工作站删除，或以前的保存未能存入），"
+                          "保存未完成，数据库中的记录未改变。");
 }
 
 QString Tathreg_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure, int kind)
@@ -569,9 +592,11 @@ QString Tathreg_FM::fieldCaption(const QString &field, int kind) const
         return grid;
     // The detail panel's fields, by the labels beside them.
     static const QList<std::pair<const char *, const char *>> panel = {
-        {"FC_YDY_ZCM", "注册号"}, {"FC_YDY_WWXM", "外文姓名"}, {"FC_YDY_ZJH", "证件号"},
-        {"FN_YDY_TZ", "体重"},    {"FN_YDY_SG", "身高"},       {"FN_YDY_GL", "骨龄"},
-        {"FC_YDY_XYDW", "学校"},  {"FC_YDY_BZ", "备注"}};
+        {"FC_YDY_ZCM", "注册号"},   {"FC_YDY_WWXM", "外文姓名"}, {"FC_YDY_ZJH", "证件号"},
+        {"FD_YDY_CSR", "出生日期"}, {"FN_YDY_TZ", "体重"},       {"FN_YDY_SG", "身高"},
+        {"FN_YDY_GL", "骨龄"},      {"FN_YDY_ZGQR", "资格确认"}, {"FC_YDY_XYDW", "协议单位"},
+        {"FC_YDY_BZ", "备注"},      {"FN_YDY_DWID", "单位"},     {"FN_YDY_DWH", "单位"},
+        {"FN_YDY_JBID", "级别"},    {"FN_YDY_JBH", "级别"},      {"FN_YDY_XBH", "性别"}};
     for (const auto &[column, caption] : panel)
         if (field.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(caption);
@@ -592,10 +617,14 @@ bool Tathreg_FM::saveMindingNumbers(
         m_newAthletes.takeFailure(failure);
         m_newEntries.takeFailure(failure);
         m_saveFailure = saveFailureText(failure, kind);
-        if (kind == 1 && !failure.gone.isEmpty()) {
-            if (!offerToStoreAgain(failure))
+        if (kind == 1 && m_athletesRead.missing() != 0) {
+            if (!offerToStoreAgain(m_athletesRead.missing(), m_athletesRead.refusal()))
                 return false;
             continue;
+        }
+        if (kind == 1 && !m_athletesRead.refusal().isEmpty()) {
+            m_saveFailure = changedElsewhereText();
+            return false;
         }
         if (failure.errorNo != kvl::mysqlerror::DuplicateKey)
             return false;
@@ -612,20 +641,13 @@ bool Tathreg_FM::saveMindingNumbers(
     }
 }
 
-bool Tathreg_FM::offerToStoreAgain(const kvl::plugin::TransactionFailure &failure)
+bool Tathreg_FM::offerToStoreAgain(qint64 id, const QString &refusal)
 {
-    kvl::DataSet *ds = ClientDataSet1;
-    const qint64 id = failure.recNo > 0 ? ds->visibleValue(failure.recNo - 1,
-                                                           ds->fieldIndex(QStringLiteral("FN_ID")))
-                                              .toLongLong()
-                                        : 0;
-    if (id == 0)
-        return false;
     const auto answer = kvl::Dialogs::instance().ask(
         QStringLiteral("提示"),
-        failure.gone + QStringLiteral("\n按列表中的内容重新存入该运动员并保存吗？\n"
-                                      "选“否”则不保存，列表中的修改仍保留；"
-                                      "不要该运动员时，请选中他并按“删除”。"),
+        refusal + QStringLiteral("\n按列表中的内容重新存入该运动员并保存吗？\n"
+                                 "选“否”则不保存，列表中的修改仍保留；"
+                                 "不要该运动员时，请选中他并按“删除”。"),
         kvl::Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         m_failureShown = true; // the box said it all; the form stays as it is
@@ -633,6 +655,84 @@ bool Tathreg_FM::offerToStoreAgain(const kvl::plugin::TransactionFailure &failur
     }
     // Not on the server: his save inserts him, as for an athlete added here.
     m_newAthletes.add(id);
+    m_athletesRead.forget(id);
+    return true;
+}
+
+QString Tathreg_FM::changedElsewhereText()
+{
+    const QString refusal = m_athletesRead.refusal();
+    kvl::DataSet fresh;
+    if (m_listSql.isEmpty() || !kvl::plugin::readDataSet(m_listSql, fresh))
+        return refusal + QStringLiteral("运动员列表未能重新读取，请按“确定”重新读取。");
+    // The other station's values show where it changed them; every other edit and mark stays.
+    const bool wasBusy = std::exchange(m_busy, true);
+    m_athletesRead.mergeReread(*ClientDataSet1, fresh, [this](qint64 id) {
+        return m_newAthletes.contains(id) || m_newAthletes.inDoubt(id);
+    });
+    ChDataSet1->copyFrom(*ClientDataSet1);
+    rememberStoredNumbers(fresh);
+    m_busy = wasBusy;
+    showCount();
+    if (ClientDataSet1->recordCount() > 0 &&
+        ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() != I_RCID)
+        ydy_qk_ViewFocusedRecordChanged();
+    return refusal + QStringLiteral("列表已重新读取：该项现为另一工作站保存的内容，"
+                                    "您的其他修改仍保留，请检查后再保存。");
+}
+
+bool Tathreg_FM::settleAthletesInDoubt()
+{
+    // After a save whose COMMIT lost its answer: the server tells which of its new athletes
+    // are there. Those are stored rows from now on; one that is not there is named before he
+    // is stored again.
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0)
+        return true;
+    const int idColumn = ds->fieldIndex(QStringLiteral("FN_ID"));
+    QList<qint64> doubt;
+    QStringList ids;
+    for (int row = 0; row < ds->recordCount(); ++row) {
+        const qint64 id = ds->visibleValue(row, idColumn).toLongLong();
+        if (m_newAthletes.inDoubt(id)) {
+            doubt << id;
+            ids << QString::number(id);
+        }
+    }
+    if (doubt.isEmpty())
+        return true;
+    kvl::DataSet there;
+    if (!kvl::plugin::readDataSet(QStringLiteral("SELECT FN_ID FROM kvl_ydyb WHERE FN_ID IN (") +
+                                      ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                  there)) {
+        m_saveFailure = QStringLiteral("运动员查询失败，请重试。");
+        return false;
+    }
+    for (qint64 id : doubt) {
+        if (there.locate(QStringLiteral("FN_ID"), id)) {
+            m_newAthletes.remove(id); // stored by that save: a stored row now
+            continue;
+        }
+        const int row = [&] {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->visibleValue(r, idColumn).toLongLong() == id)
+                    return r;
+            return -1;
+        }();
+        QString who = QStringLiteral("运动员“") +
+                      ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FC_YDY_XM")))
+                          .toString()
+                          .trimmed() +
+                      QStringLiteral("”");
+        const QString number =
+            ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FC_YDY_ID"))).toString().trimmed();
+        if (!number.isEmpty())
+            who += QStringLiteral("（") + number + QStringLiteral("）");
+        if (!offerToStoreAgain(id,
+                               who + QStringLiteral("不在数据库中：上次保存时与数据库服务器的"
+                                                    "连接中断，未能存入，或已被另一工作站删除。")))
+            return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "NewRowIds.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
+#include "StoredRowGuard.h"
 
 #include <QHash>
 #include <QPointer>
@@ -155,10 +156,18 @@ private:
     bool offerFreeNumbers(const QList<NumberClash> &clashes);
     // A save refused for a stored athlete the server no longer holds: names him and offers to
     // store him again from the list (true: save again).
-    bool offerToStoreAgain(const kvl::plugin::TransactionFailure &failure);
+    bool offerToStoreAgain(qint64 id, const QString &refusal);
+    // A save refused for an athlete another station changed: the list is read again, keeping
+    // every other edit; the text that says so.
+    QString changedElsewhereText();
+    // Before a save: the athletes of an uncertain save are found on the server (stored rows
+    // from then on) or named and, when the operator agrees, stored again; false when not.
+    bool settleAthletesInDoubt();
+    QString athleteName(kvl::DataSet &row) const;
     void renumber(qint64 id, const QString &number);
-    // After the athlete list was read or saved whole: what the server holds of its athletes.
+    // After the athlete list was read: what the server holds of its athletes.
     void athletesRead();
+    void rememberStoredNumbers(const kvl::DataSet &from);
     // The number the server holds for athlete `id`; the list's number while he is not stored
     // or not known to be.
     QString storedAthleteNumber(qint64 id) const;
@@ -234,5 +243,8 @@ private:
     // The numbers the server holds for the listed athletes (id to number, as stored), so that a
     // changed number reaches his registrations only with his row, in the same transaction.
     QHash<qint64, QString> m_storedNumbers;
+    // What the list read of its stored athletes, in the columns the save writes.
+    kvl::plugin::StoredRowGuard m_athletesRead;
+    QString m_listSql;                        // the query that read the athlete list
     kvl::plugin::FollowingRead m_entriesRead; // the focused athlete's registrations
 };

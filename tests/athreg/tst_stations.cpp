@@ -13,6 +13,7 @@
 #include "athreg_Form.h"
 #include "choicecombobox.h"
 #include "dataset.h"
+#include "dbtextedit.h"
 #include "dialogs.h"
 #include "gridcolumn.h"
 #include "gridmodel.h"
@@ -30,6 +31,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using kvl::plugin::G_ComIF;
@@ -139,6 +141,10 @@ private Q_SLOTS:
     void typedNumberTakenMeanwhileIsNamedNotChanged();
     void changedNumberReachesEntriesWithTheAthlete_data();
     void changedNumberReachesEntriesWithTheAthlete();
+    void athleteChangedElsewhereIsRefused_data();
+    void athleteChangedElsewhereIsRefused();
+    void uncertainSaveIsSettledOnTheServer_data();
+    void uncertainSaveIsSettledOnTheServer();
     void athleteDeletedElsewhereIsNamedAndOffered_data();
     void athleteDeletedElsewhereIsNamedAndOffered();
     void refusedTextNamesTheRowAndTheField();
@@ -164,6 +170,8 @@ private:
     void focusAthlete(Station &s, qint64 id);
     void storeTwoAthletes();
     void typeNumber(Station &s, const QString &number);
+    // Types into a detail editor of the focused athlete and leaves it.
+    void typeDetail(Station &s, const QString &editor, const QString &text);
     QStringList numbers(Station &s); // the list's numbers in list order
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
 
@@ -524,6 +532,163 @@ void Stations::changedNumberReachesEntriesWithTheAthlete()
                          i, a->ClientDataSet2->fieldIndex(QStringLiteral("FC_YDY_ID"))),
                      QVariant(QStringLiteral("0105")));
     }
+}
+
+void Stations::typeDetail(Station &s, const QString &editor, const QString &text)
+{
+    Tathreg_FM *f = use(s);
+    auto *e = f->findChild<kvl::DbTextEdit *>(editor);
+    QVERIFY(e);
+    f->Object_Enter();
+    e->setText(text);
+    QVERIFY(e->commit());
+}
+
+void Stations::athleteChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("editorOfA"); // a detail editor, "name" the grid's name cell
+    QTest::addColumn<QString>("editorOfB");
+    QTest::addColumn<QString>("named"); // the field B's refusal names
+    QTest::addColumn<QString>("shown"); // what B's list holds of 甲 after the refusal
+    QTest::newRow("remark, then foreign name") << "bz_DBTE"
+                                               << "wwxm_DBTE"
+                                               << "备注"
+                                               << "FC_YDY_BZ=A|FC_YDY_WWXM=B";
+    QTest::newRow("rename against rename") << "name"
+                                           << "name"
+                                           << "姓名"
+                                           << "FC_YDY_XM=A";
+}
+
+// Both stations list 甲 and 乙. A changes 甲 and saves; B, whose list still holds the old 甲,
+// changes him and 乙 and saves: refused whole, naming 甲 and the field A changed, nothing of
+// B's stored. B's list is read again: A's value shows, B's other edits and marks stay, and
+// B's next save stores them over A's row without undoing A's change.
+void Stations::athleteChangedElsewhereIsRefused()
+{
+    QFETCH(QString, editorOfA);
+    QFETCH(QString, editorOfB);
+    QFETCH(QString, named);
+    QFETCH(QString, shown);
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    const auto edit = [&](Station &s, const QString &editor, const QString &text) {
+        if (editor == QStringLiteral("name"))
+            nameFocused(s, text);
+        else
+            typeDetail(s, editor, text);
+    };
+    focusAthlete(m_a, 1);
+    edit(m_a, editorOfA, QStringLiteral("A"));
+    use(m_a)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    focusAthlete(m_b, 2);
+    typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("乙的备注"));
+    focusAthlete(m_b, 1);
+    edit(m_b, editorOfB, QStringLiteral("B"));
+    Tathreg_FM *b = use(m_b);
+    b->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“") +
+                         (editorOfB == QStringLiteral("name") ? QStringLiteral("B")
+                                                              : QStringLiteral("甲")) +
+                         QStringLiteral("”（0101）的“") + named +
+                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。列"
+                                        "表已重新读取：该项现为另一工作站保存的内容，您的其他修改"
+                                        "仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("FC_YDY_BZ = '乙的备注'")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FC_YDY_WWXM = 'B' OR FC_YDY_XM = 'B'")), qint64(0));
+    QVERIFY(b->If_bc_ydy);
+    kvl::DataSet *list = b->ClientDataSet1;
+    QCOMPARE(list->recordCount(), 2);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(list->field(kv.at(0)).asString(), kv.at(1));
+    }
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 2));
+    QCOMPARE(list->field(QStringLiteral("FC_YDY_BZ")).asString(), QStringLiteral("乙的备注"));
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    m_dialogs->clear();
+    b->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!b->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 2 AND FC_YDY_BZ = '乙的备注'")), qint64(1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND %1 = '%2'").arg(kv.at(0), kv.at(1))),
+                 qint64(1));
+    }
+}
+
+void Stations::uncertainSaveIsSettledOnTheServer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("meanwhile"); // what B does to 甲 before A saves again
+    QTest::addColumn<QString>("shown");     // A's next save; empty: stored, no box
+    const QString notThere = QStringLiteral(
+        "运动员“甲一”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或已被另一"
+        "工"
+        "作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，列表中的修改仍保"
+        "留；不要该运动员时，请选中他并按“删除”。");
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::newRow("stored, left alone") << int(Cut::AfterServer) << ""
+                                        << "";
+    QTest::newRow("stored, deleted by B") << int(Cut::AfterServer) << "delete" << notThere;
+    QTest::newRow("stored, changed by B")
+        << int(Cut::AfterServer) << "remark"
+        << "运动员“甲一”（0101）的“备注”已被另一工作站修改，保存未完成，数据库中的记录未改变。列表"
+           "已重新读取：该项现为另一工作站保存的内容，您的其他修改仍保留，请检查后再保存。";
+    QTest::newRow("not stored") << int(Cut::BeforeServer) << "" << notThere;
+}
+
+// A's save of a new athlete loses its COMMIT answer and the server cannot be asked. A's next
+// save (he is renamed meanwhile) finds out on the server: there, he is written as a stored row,
+// compared with what that save wrote, so a change or delete of B's meanwhile is not undone;
+// not there, he is named, and stored again only on "是" ("否" here).
+void Stations::uncertainSaveIsSettledOnTheServer()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, shown);
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("甲"));
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), true);
+        m_a.form->ydy_bc_Button->click(); // through the relay
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QVERIFY(m_dialogs->texts().value(0).contains(QStringLiteral("无法确定记录是否已保存")));
+    m_dialogs->clear();
+    confirm(m_b);
+    if (meanwhile == QStringLiteral("delete")) {
+        use(m_b)->ydy_sc_Button->click();
+        m_dialogs->clear();
+    } else if (meanwhile == QStringLiteral("remark")) {
+        focusAthlete(m_b, m_a.form->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
+        typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("B的备注"));
+        use(m_b)->ydy_bc_Button->click();
+        QVERIFY(m_dialogs->texts().isEmpty());
+    }
+    nameFocused(m_a, QStringLiteral("甲一"));
+    m_dialogs->answers = {QMessageBox::No};
+    Tathreg_FM *a = use(m_a);
+    a->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲一'")), qint64(shown.isEmpty() ? 1 : 0));
+    QCOMPARE(count(QStringLiteral("1")),
+             qint64(meanwhile == QStringLiteral("remark") ||
+                            (cut == int(kvltest::TcpRelay::CommitCut::AfterServer) &&
+                             meanwhile.isEmpty())
+                        ? 1
+                        : 0));
+    QCOMPARE(a->If_bc_ydy, !shown.isEmpty());
+    if (meanwhile == QStringLiteral("remark"))
+        QCOMPARE(count(QStringLiteral("FC_YDY_BZ = 'B的备注' AND FC_YDY_XM = '甲'")), qint64(1));
 }
 
 void Stations::athleteDeletedElsewhereIsNamedAndOffered_data()
@@ -955,6 +1120,16 @@ void Stations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         save->click();
+        // The next save asks the server: one that is not there is named before he is stored
+        // again (the default answer stores him).
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer))
+            QCOMPARE(m_dialogs->texts(),
+                     QStringList{QStringLiteral(
+                         "运动员“甲”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能"
+                         "存入，或已被另一工作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n"
+                         "选“否”则不保存，列表中的修改仍保留；不要该运动员时，请选中他并按“删除”"
+                         "。")});
+        m_dialogs->clear();
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!changed);
