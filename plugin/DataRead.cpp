@@ -1,6 +1,7 @@
 #include "DataRead.h"
 
 #include "F_Common.h"
+#include "UniDataRead.h"
 #include "dataset.h"
 #include "utf16text.h"
 
@@ -18,13 +19,13 @@ void warnFailedRead(const QString &what)
 
 bool readDataSet(const QString &sql, kvl::DataSet &ds)
 {
-    if (ds.state() != kvl::DataSet::State::Browse)
-        ds.cancel();
-    // A failed query leaves the dataset as it was: start from no columns to tell it apart.
-    ds.setFields({});
-    if (G_UniDataIF)
-        G_UniDataIF->GetDATA(kvl::u16(sql), &ds);
-    return ds.fieldCount() > 0;
+    if (!G_UniDataIF) {
+        if (ds.state() != kvl::DataSet::State::Browse)
+            ds.cancel();
+        ds.setFields({});
+        return false;
+    }
+    return kvl::readData(*G_UniDataIF, kvl::u16(sql), ds);
 }
 
 bool readDataSetOrWarn(const QString &sql, kvl::DataSet &ds, const QString &what)

@@ -8,9 +8,10 @@ class DataSet;
 
 namespace kvl::plugin {
 
-// Fills `ds` from the query through the module's MySQL connection. False only when the query
-// failed (no connection, a server error): the dataset then has no columns. A query without rows
-// is no failure; its columns arrive all the same.
+// Fills `ds` from the query through the module's MySQL connection. False when the query failed
+// (no connection, a server error, also one that came after the result's columns: a deadlock
+// victim, a connection lost mid-result): the dataset then has no columns. A query without rows
+// is no failure; its columns arrive all the same (kvl::readData).
 bool readDataSet(const QString &sql, kvl::DataSet &ds);
 
 // The same, and a failure is told in the warning box as "<what>查询失败，请重试。", the wording

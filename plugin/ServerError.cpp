@@ -28,6 +28,12 @@ std::int64_t lastAffectedRows()
     return s ? s->LastAffectedRows() : -1;
 }
 
+std::int32_t transactionServerError()
+{
+    const auto s = status();
+    return s ? s->TransactionErrorNo() : 0;
+}
+
 QString lastServerErrorText()
 {
     const auto s = status();

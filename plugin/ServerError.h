@@ -13,5 +13,8 @@ std::int32_t lastServerError();
 std::int64_t lastAffectedRows();
 // The server's message of the last failure on G_UniDataIF, copied; empty when none is known.
 QString lastServerErrorText();
+// The error of the first call that failed inside the open transaction on G_UniDataIF
+// (UniDataStatusIF::TransactionErrorNo); 0 when none did or the service cannot tell.
+std::int32_t transactionServerError();
 
 } // namespace kvl::plugin

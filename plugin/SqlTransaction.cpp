@@ -15,22 +15,26 @@ bool send(const QString &sql)
     return G_UniDataIF && G_UniDataIF->DoSQL(kvl::u16(sql));
 }
 
-// One run of the whole transaction; how it failed in `failure`, `refused` when it must not
-// run again, `commitLost` when COMMIT was sent and its answer lost.
-// Runs a check hook; false when it did not pass, with how in `failure` and `refused`.
+// Runs a check hook; false when it did not pass, with how in `failure` and `refused`. Every
+// read of the run is part of it: one that failed fails the run, whatever the hook made of it
+// (a count the server broke off is no count to pass or refuse by), and runs it again where
+// the error allows, a deadlock victim's among them, whose transaction the server has ended.
 bool passes(const TransactionCheck &check, TransactionFailure &failure, bool &refused)
 {
     const CheckOutcome outcome = check();
-    if (outcome == CheckOutcome::Pass)
+    const int failedRead = transactionServerError();
+    if (outcome == CheckOutcome::Pass && failedRead == 0)
         return true;
-    refused = outcome == CheckOutcome::Refuse;
+    refused = outcome == CheckOutcome::Refuse && failedRead == 0;
     if (!refused) {
-        failure.errorNo = lastServerError();
+        failure.errorNo = failedRead ? failedRead : lastServerError();
         failure.errorText = lastServerErrorText();
     }
     return false;
 }
 
+// One run of the whole transaction; how it failed in `failure`, `refused` when it must not
+// run again, `commitLost` when COMMIT was sent and its answer lost.
 bool runOnce(const SqlStatements &statements, const TransactionCheck &before,
              const TransactionCheck &check, TransactionFailure &failure, bool &refused,
              bool &commitLost)

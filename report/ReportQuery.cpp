@@ -1,5 +1,6 @@
 #include "ReportQuery.h"
 
+#include "UniDataRead.h"
 #include "dataset.h"
 #include "datevalue.h"
 #include "sqlquote.h"
@@ -37,13 +38,12 @@ QString reportDate(kvl::UniDataIF &uniDataIF)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// The dataset of a statement; null when the query failed (without rows a good query still
-// hands over its columns).
+// The dataset of a statement; null when the query failed, also after its columns (without
+// rows a good query still hands over its columns).
 std::unique_ptr<kvl::DataSet> query(kvl::UniDataIF &uniDataIF, const QString &sql)
 {
     auto data = std::make_unique<kvl::DataSet>();
-    const bool rows = uniDataIF.GetDATA(u16(sql), data.get());
-    if (!rows && data->fieldCount() == 0)
+    if (!kvl::readData(uniDataIF, u16(sql), *data))
         return nullptr;
     return data;
 }

@@ -32,6 +32,13 @@ public:
     // 5: the server's message of the last failure (it names the column of a value too long);
     // the empty text after a success. Valid until the next call on the service.
     virtual const char16_t *KVL_STDCALL LastErrorText() = 0;
+    // 6: the error number of the first call (statement or read) that failed inside the open
+    // transaction; 0 while every call of it succeeded, and outside a transaction. A transaction
+    // with a failed call must not be committed as if it were whole. When the server has ended
+    // the transaction itself (a deadlock victim is rolled back whole: the server's status flags
+    // say no transaction is open any more), every later call fails with that error, COMMIT is
+    // not sent, until a ROLLBACK or START TRANSACTION, as after a lost connection.
+    virtual std::int32_t KVL_STDCALL TransactionErrorNo() = 0;
 
 protected:
     ~UniDataStatusIF() = default;

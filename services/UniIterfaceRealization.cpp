@@ -61,7 +61,8 @@ bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
     if (!st.connection->isOpen()) {
         if (!st.connection->open(params))
             return false;
-        st.transactionLost = false;
+        st.transactionEnded = 0;
+        st.transactionError = 0;
     }
     if (!st.query)
         st.query = std::make_unique<DataSet>();
@@ -112,6 +113,11 @@ std::int64_t TUniData::LastAffectedRows()
     return st.connection ? st.connection->affectedRows() : -1;
 }
 
+std::int32_t TUniData::TransactionErrorNo()
+{
+    return m_state->transactionError;
+}
+
 const char16_t *TUniData::LastErrorText()
 {
     const UniState &st = *m_state;
@@ -124,15 +130,19 @@ const char16_t *TUniData::LastErrorText()
 template <class Call> bool TUniData::reconnecting(const QString &sql, bool again, Call call)
 {
     MySqlConnection &connection = *m_state->connection;
-    bool &lostInTransaction = m_state->transactionLost;
-    if (lostInTransaction) {
-        // The statements after the loss belong to a transaction the server rolled back:
-        // running them on the new session would store a part of it.
+    int &ended = m_state->transactionEnded;
+    int &failedInTransaction = m_state->transactionError;
+    if (ended) {
+        // The calls after it belong to a transaction the server rolled back: running them on
+        // their own (in autocommit, or on the new session) would store a part of it, and a
+        // COMMIT would report stored what is not.
         if (!endsLostTransaction(sql)) {
-            connection.noteTransactionLost();
+            connection.noteTransactionLost(ended);
+            if (!failedInTransaction)
+                failedInTransaction = ended;
             return false;
         }
-        lostInTransaction = false;
+        ended = 0;
     }
     // The connection went with an earlier call and could not be made again then: nothing of
     // this call has reached the server, so it runs on a new connection like any other.
@@ -141,12 +151,23 @@ template <class Call> bool TUniData::reconnecting(const QString &sql, bool again
         return false;
     }
     const bool inTransaction = connection.inTransaction();
-    if (call())
+    if (!inTransaction)
+        failedInTransaction = 0; // a transaction this call begins starts clean
+    if (call()) {
+        if (!connection.inTransaction())
+            failedInTransaction = 0; // ended, or none was open
         return true;
-    const int lost = connection.lastErrorNo();
-    if (!mysqlerror::isConnectionLost(lost))
+    }
+    const int error = connection.lastErrorNo();
+    if (inTransaction && !failedInTransaction)
+        failedInTransaction = error;
+    if (!mysqlerror::isConnectionLost(error)) {
+        if (inTransaction && !connection.transactionStillOpen())
+            ended = error;
         return false;
-    lostInTransaction = inTransaction;
+    }
+    if (inTransaction)
+        ended = mysqlerror::ServerLost;
     if (!connection.reconnect())
         return false;
     // A statement is not run again: its caller learns from the error number that it failed

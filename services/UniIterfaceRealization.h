@@ -18,7 +18,9 @@ struct UniState;
 // A call that finds the connection lost reconnects with the stored parameters; a read then
 // runs once more, a statement does not (what ran of its transaction is gone with the old
 // session). Inside a transaction nothing runs on the new session until the transaction is
-// ended (ROLLBACK) or begun again: its caller runs the whole transaction again.
+// ended (ROLLBACK) or begun again: its caller runs the whole transaction again. The same holds
+// for a transaction the server rolled back itself (a deadlock victim), told by the server's
+// status flags: COMMIT is never sent for it.
 // UniDataStatusIF (through QueryInterface) tells the error number of a failure.
 class TUniData final : public RefCounted<UniDataIF>, public UniDataStatusIF
 {
@@ -34,6 +36,7 @@ public:
     std::int32_t KVL_STDCALL LastErrorNo() override;
     std::int64_t KVL_STDCALL LastAffectedRows() override;
     const char16_t *KVL_STDCALL LastErrorText() override;
+    std::int32_t KVL_STDCALL TransactionErrorNo() override;
 
     void KVL_STDCALL SetIFConn(bool Value) override;
     bool KVL_STDCALL GetIFConn() override;
@@ -83,7 +86,8 @@ private:
     ~TUniData() override;
     // Runs `call` (true when it succeeded); when it failed because the connection was lost,
     // reconnects and, when `again`, runs it once more.
-    // Inside a transaction it is never run again, and calls until the transaction ends fail.
+    // Inside a transaction it is never run again, and when the transaction is gone at the
+    // server (the session lost, or rolled back) calls until it is ended fail.
     template <class Call> bool reconnecting(const QString &sql, bool again, Call call);
 
     const char16_t *keep(const QString &text); // into the buffer, which is returned

@@ -127,11 +127,25 @@ void MySqlConnection::noteSuccess()
     m_lastErrorNo = 0;
 }
 
-void MySqlConnection::noteTransactionLost()
+void MySqlConnection::noteTransactionLost(int errorNo)
 {
-    m_lastError = QStringLiteral("the connection was lost inside a transaction");
-    m_lastErrorNo = CR_SERVER_LOST;
+    m_lastErrorNo = errorNo;
+    m_lastError =
+        errorNo == CR_SERVER_LOST || errorNo == CR_SERVER_GONE_ERROR
+            ? QStringLiteral("the connection was lost inside a transaction")
+            : QStringLiteral("the server rolled the transaction back (error %1)").arg(errorNo);
     m_affectedRows = -1;
+}
+
+bool MySqlConnection::transactionStillOpen()
+{
+    if (!m_mysql)
+        return false;
+    // DO reads no table: it neither waits for a lock nor begins a transaction.
+    static const char probe[] = "DO 0";
+    if (mysql_real_query(m_mysql, probe, sizeof probe - 1))
+        return false;
+    return inTransaction();
 }
 
 bool MySqlConnection::inTransaction() const

@@ -68,6 +68,10 @@ public:
     qint64 affectedRows() const { return m_affectedRows; }
     // The session has an open transaction, as the server's last answer said.
     bool inTransaction() const;
+    // Asks the server whether the session still has its transaction: an error answer carries no
+    // status flags, so after a failure inside a transaction (the server may have rolled it back
+    // whole) a statement that touches nothing brings them. The last error stays.
+    bool transactionStillOpen();
     // Table names of the connected database, as the server lists them; empty on failure.
     QStringList tables();
 
@@ -78,8 +82,9 @@ public:
     // Takes the error of a call made on handle() by someone else (a SELECT), or clears it.
     void noteFailure();
     void noteSuccess();
-    // Fails a call that is not sent: the transaction it belongs to went with a lost session.
-    void noteTransactionLost();
+    // Fails a call that is not sent: the transaction it belongs to is gone at the server (a
+    // lost session, or `errorNo`, the error with which the server rolled it back).
+    void noteTransactionLost(int errorNo);
 
 private:
     void takeError();

@@ -19,8 +19,11 @@ struct UniState
     std::unique_ptr<MySqlConnection> connection;
     std::unique_ptr<DataSet> query;
     MySqlParams params;
-    // The connection was lost inside a transaction: calls fail until it is ended or begun anew.
-    bool transactionLost = false;
+    // The open transaction is gone at the server (its session lost, or rolled back as a
+    // deadlock victim): calls fail with this error until it is ended or begun anew; 0 none.
+    int transactionEnded = 0;
+    // The first error a call met inside the open transaction; 0 none.
+    int transactionError = 0;
 
     ComIF *com = nullptr;     // the common services: sign-on state, SQL texts, messages
     ADODataIF *ado = nullptr; // the configuration store with the connection parameters

@@ -60,13 +60,6 @@ int runStation(int unit, int station, int adds)
     return 0;
 }
 
-// The offscreen platform's notes on window hints would drown the figures.
-void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-}
-
 // ---------------------------------------------------------------- the run
 
 using kvlstations::Check;
@@ -362,7 +355,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool station = argc >= 5 && QByteArray(argv[1]) == "--station";
     if (station)
-        qInstallMessageHandler(quietQt);
+        kvlstations::quietStationProcess();
     QApplication app(argc, argv);
     if (station)
         return runStation(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),

@@ -4,6 +4,7 @@
 #include "F_Common.h"
 #include "SignonSql.h"
 #include "SkinFont.h"
+#include "UniDataRead.h"
 #include "signonpicture.h"
 #include "skincontroller.h"
 #include "sqlquote.h"
@@ -177,10 +178,9 @@ void TF_xtdl::fillUnitList()
     const QSignalBlocker block(dw_ComboBox);
     dw_ComboBox->clear();
     ClientDataSet1.setFields({});
-    if (G_UniDataIF) {
-        const QString sql = GetUnitListSql(1);
-        G_UniDataIF->GetDATA(kvl::u16(sql), &ClientDataSet1);
-    }
+    // A list the server broke off is no list: no units, as when the query failed at once.
+    if (G_UniDataIF)
+        kvl::readData(*G_UniDataIF, kvl::u16(GetUnitListSql(1)), ClientDataSet1);
     if (ClientDataSet1.hasField(QStringLiteral("FC_CSDW_NAME"))) {
         const int name = ClientDataSet1.fieldIndex(QStringLiteral("FC_CSDW_NAME"));
         for (qsizetype row = 0; row < ClientDataSet1.rowCountAll(); ++row)

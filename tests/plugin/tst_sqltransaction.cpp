@@ -2,8 +2,9 @@
 // connection that holds locks: runs again after a deadlock, a lock wait timeout or a lost
 // connection, up to three runs, never after any other failure; a list keeps its marks until a
 // run commits; a check run inside the transaction sees its writes, may refuse it, and a check's
-// read the server aborts runs the whole transaction again; a hook run before the statements
-// reads first on the same terms; a row found gone refuses it whole.
+// read the server aborts runs the whole transaction again, also when the check took it for a
+// pass (a count chosen as the deadlock victim is never committed); a hook run before the
+// statements reads first on the same terms; a row found gone refuses it whole.
 // A connection cut while COMMIT waits for its answer (a relay in front of the server) is run
 // again only where its probe finds nothing of it stored.
 
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void checkInsideTheTransaction();
     void beforeHookRunsFirst_data();
     void beforeHookRunsFirst();
+    void countChosenAsDeadlockVictimRunsAgain_data();
+    void countChosenAsDeadlockVictimRunsAgain();
+    void readTakenForAPassFailsTheRun();
     void savedListKeepsMarksUntilCommitted_data();
     void savedListKeepsMarksUntilCommitted();
     void serviceTellsErrorNumbers();
@@ -392,6 +396,88 @@ void SqlTransactionTest::beforeHookRunsFirst()
         list.first();
         QCOMPARE(list.field(QStringLiteral("gridmark")).asInteger(), committed ? 0 : 1);
     }
+}
+
+void SqlTransactionTest::countChosenAsDeadlockVictimRunsAgain_data()
+{
+    QTest::addColumn<bool>("honoured"); // the check tells that its read failed
+    QTest::newRow("the check tells its read failed") << true;
+    QTest::newRow("the check takes the failed read for a count") << false;
+}
+
+// The check's locking count waits for row 2, which the other station holds; the other then
+// asks for row 1, written by the transaction: the server picks the transaction (the lighter)
+// as the deadlock victim, rolls it back whole and breaks the count off after its columns. That
+// run has failed however its check took the count: COMMIT is not sent for it, the whole
+// transaction runs again once the other has committed, and both changes are stored once.
+void SqlTransactionTest::countChosenAsDeadlockVictimRunsAgain()
+{
+    QFETCH(bool, honoured);
+    QVERIFY(G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 20"));
+    const auto restore =
+        qScopeGuard([] { G_UniDataIF->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 1"); });
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    m_holder->exec(QStringLiteral("UPDATE tx_probe SET v = v + 1 WHERE id BETWEEN 2 AND 30"));
+    std::thread other([this] {
+        waitForLockWait(); // the count waits for row 2
+        m_holder->exec(QStringLiteral("UPDATE tx_probe SET v = 100 WHERE id = 1"));
+        m_holder->exec(QStringLiteral("COMMIT"));
+    });
+    int checks = 0;
+    QList<qint64> counts; // what each run's check counted
+    const auto check = [&] {
+        ++checks;
+        kvl::DataSet counted;
+        const bool read = kvl::plugin::readDataSet(
+            QStringLiteral(
+                "SELECT COUNT(*) AS CN FROM tx_probe WHERE id BETWEEN 1 AND 3 FOR UPDATE"),
+            counted);
+        if (!read && honoured)
+            return kvl::plugin::CheckOutcome::Failed;
+        counts << (counted.recordCount() > 0 ? counted.field(QStringLiteral("CN")).asInt64() : 0);
+        return kvl::plugin::CheckOutcome::Pass;
+    };
+    const qint64 before = runs();
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = v + 10 WHERE id = 1")}, &failure, check);
+    const qint64 after = runs();
+    other.join();
+    QVERIFY2(ok, qPrintable(failure.errorText));
+    QCOMPARE(failure.errorNo, 0);
+    QCOMPARE(after - before, qint64(2));
+    QCOMPARE(checks, 2);
+    QCOMPARE(counts.last(), qint64(3));
+    QCOMPARE(value(1), qint64(110));
+    QCOMPARE(value(2), qint64(1));
+}
+
+// A read of the check that met a lock wait timeout (the transaction stays open at the server),
+// taken for a pass by its check, fails the run all the same: it runs again and commits once
+// its read went through.
+void SqlTransactionTest::readTakenForAPassFailsTheRun()
+{
+    m_holder->exec(QStringLiteral("START TRANSACTION"));
+    m_holder->query(QStringLiteral("SELECT * FROM tx_probe WHERE id = 5 FOR UPDATE"));
+    const auto release = qScopeGuard([this] { m_holder->exec(QStringLiteral("COMMIT")); });
+    int checks = 0;
+    QList<bool> reads;
+    const auto check = [&] {
+        if (++checks == 2)
+            m_holder->exec(QStringLiteral("COMMIT")); // the second run's read goes through
+        kvl::DataSet seen;
+        reads << kvl::plugin::readDataSet(
+            QStringLiteral("SELECT v FROM tx_probe WHERE id = 5 FOR UPDATE"), seen);
+        return kvl::plugin::CheckOutcome::Pass;
+    };
+    const qint64 before = runs();
+    kvl::plugin::TransactionFailure failure;
+    const bool ok = kvl::plugin::runInTransaction(
+        {QStringLiteral("UPDATE tx_probe SET v = 7 WHERE id = 1")}, &failure, check);
+    QVERIFY2(ok, qPrintable(failure.errorText));
+    QCOMPARE(runs() - before, qint64(2));
+    QCOMPARE(reads, (QList<bool>{false, true}));
+    QCOMPARE(value(1), qint64(7));
 }
 
 void SqlTransactionTest::savedListKeepsMarksUntilCommitted_data()

@@ -2,6 +2,7 @@
 // server time, counts, tables, the text buffer, the connection and its failures.
 
 #include "CommonInterface.h"
+#include "UniDataRead.h"
 #include "UniDataStatus.h"
 #include "UniIterfaceRealization.h"
 #include "dataset.h"
@@ -640,6 +641,116 @@ TEST_F(UniService, ConnectionLostInsideATransactionCarriesNothingOn)
     // A transaction begun anew runs on the new session.
     EXPECT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
     EXPECT_TRUE(s_uni->DoSQL(u"ROLLBACK"));
+}
+
+// ---- a transaction the server ended --------------------------------------------------------
+
+// The service's transaction holds row 1 and waits in a count for row 2, which the other
+// session holds; the other session then asks for row 1: the server picks the service's (the
+// lighter) as the deadlock victim and breaks its count off after the columns.
+class DeadlockVictim : public UniService
+{
+protected:
+    void SetUp() override
+    {
+        UniService::SetUp();
+        s_db->execScript(QStringLiteral("DROP TABLE IF EXISTS t_lock;"
+                                        "CREATE TABLE t_lock (id INT PRIMARY KEY, v INT NOT NULL);"
+                                        "INSERT INTO t_lock SELECT seq, 0 FROM seq_1_to_10"));
+        status = s_uni.query<kvl::UniDataStatusIF>(kvl::IID_UniDataStatusIF);
+        ASSERT_TRUE(status);
+        ASSERT_TRUE(s_uni->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 20"));
+    }
+    void TearDown() override { s_uni->DoSQL(u"SET SESSION innodb_lock_wait_timeout = DEFAULT"); }
+
+    // Runs the count as the victim; the other session's change of row 1 is committed after.
+    bool countAsVictim(DataSet &ds)
+    {
+        kvltest::TestDb other(s_settings.database);
+        other.exec(QStringLiteral("START TRANSACTION"));
+        other.exec(QStringLiteral("UPDATE t_lock SET v = v + 1 WHERE id BETWEEN 2 AND 10"));
+        EXPECT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
+        EXPECT_TRUE(s_uni->DoSQL(u"UPDATE t_lock SET v = 7 WHERE id = 1"));
+        std::thread cycle([&] {
+            for (int i = 0; i < 1000 && s_db->count(QStringLiteral(
+                                            "SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                            "WHERE trx_state = 'LOCK WAIT'")) == 0;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            other.exec(QStringLiteral("UPDATE t_lock SET v = 100 WHERE id = 1"));
+            other.exec(QStringLiteral("COMMIT"));
+        });
+        const bool read = kvl::readData(
+            *s_uni, u"SELECT COUNT(*) AS CN FROM t_lock WHERE id BETWEEN 1 AND 3 FOR UPDATE", ds);
+        cycle.join();
+        return read;
+    }
+    qint64 sessionCommits()
+    {
+        DataSet ds;
+        if (!load(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_commit'"), ds))
+            return -1;
+        return ds.field(QStringLiteral("Value")).asInt64();
+    }
+
+    ComPtr<kvl::UniDataStatusIF> status;
+};
+
+// The broken-off count is a failed read, never a count of 0; the transaction is gone at the
+// server (its status flags say so), so nothing later runs on its own in autocommit and COMMIT
+// is not sent, until ROLLBACK ends it.
+TEST_F(DeadlockVictim, TransactionIsNeverCommittedAfterIt)
+{
+    const qint64 commits = sessionCommits();
+    DataSet ds;
+    EXPECT_FALSE(countAsVictim(ds));
+    EXPECT_EQ(ds.fieldCount(), 0);
+    EXPECT_EQ(status->LastErrorNo(), kvl::mysqlerror::Deadlock);
+    EXPECT_EQ(status->TransactionErrorNo(), kvl::mysqlerror::Deadlock);
+    EXPECT_FALSE(s_uni->DoSQL(u"UPDATE t_lock SET v = 55 WHERE id = 5"));
+    EXPECT_EQ(status->LastErrorNo(), kvl::mysqlerror::Deadlock);
+    EXPECT_FALSE(kvl::readData(*s_uni, u"SELECT v FROM t_lock WHERE id = 5", ds));
+    EXPECT_FALSE(s_uni->DoSQL(u"COMMIT"));
+    EXPECT_EQ(status->LastErrorNo(), kvl::mysqlerror::Deadlock);
+    EXPECT_TRUE(s_uni->DoSQL(u"ROLLBACK"));
+    EXPECT_EQ(status->TransactionErrorNo(), 0);
+    EXPECT_EQ(sessionCommits(), commits);
+    EXPECT_EQ(s_db->count(QStringLiteral("SELECT v FROM t_lock WHERE id = 1")), 100);
+    EXPECT_EQ(s_db->count(QStringLiteral("SELECT v FROM t_lock WHERE id = 5")), 1);
+    // A transaction begun anew runs and commits as usual.
+    EXPECT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
+    EXPECT_TRUE(s_uni->DoSQL(u"UPDATE t_lock SET v = 8 WHERE id = 1"));
+    EXPECT_TRUE(s_uni->DoSQL(u"COMMIT"));
+    EXPECT_EQ(s_db->count(QStringLiteral("SELECT v FROM t_lock WHERE id = 1")), 8);
+}
+
+// A read that failed without ending the transaction (a lock wait timeout ends the statement
+// only) is remembered for the transaction's owner until it ends; a query without rows is
+// read whole, with its columns, and is no failure.
+TEST_F(DeadlockVictim, FailedReadIsRememberedForTheTransaction)
+{
+    ASSERT_TRUE(s_uni->DoSQL(u"SET SESSION innodb_lock_wait_timeout = 1"));
+    kvltest::TestDb other(s_settings.database);
+    other.exec(QStringLiteral("START TRANSACTION"));
+    other.exec(QStringLiteral("UPDATE t_lock SET v = 1 WHERE id = 2"));
+    DataSet ds;
+    ASSERT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
+    EXPECT_TRUE(kvl::readData(*s_uni, u"SELECT v FROM t_lock WHERE id = 99 FOR UPDATE", ds));
+    EXPECT_EQ(ds.fieldCount(), 1);
+    EXPECT_EQ(ds.rowCountAll(), 0);
+    EXPECT_EQ(status->TransactionErrorNo(), 0);
+    EXPECT_FALSE(kvl::readData(*s_uni, u"SELECT v FROM t_lock WHERE id = 2 FOR UPDATE", ds));
+    EXPECT_EQ(status->LastErrorNo(), kvl::mysqlerror::LockWaitTimeout);
+    EXPECT_TRUE(s_uni->DoSQL(u"UPDATE t_lock SET v = 9 WHERE id = 3"));
+    EXPECT_TRUE(kvl::readData(*s_uni, u"SELECT v FROM t_lock WHERE id = 3", ds));
+    EXPECT_EQ(status->LastErrorNo(), 0);
+    EXPECT_EQ(status->TransactionErrorNo(), kvl::mysqlerror::LockWaitTimeout);
+    EXPECT_TRUE(s_uni->DoSQL(u"ROLLBACK"));
+    EXPECT_EQ(status->TransactionErrorNo(), 0);
+    other.exec(QStringLiteral("ROLLBACK"));
+    // Outside a transaction a failure is no transaction's.
+    EXPECT_FALSE(kvl::readData(*s_uni, u"SELECT nothing FROM no_such_table", ds));
+    EXPECT_EQ(status->TransactionErrorNo(), 0);
 }
 
 // With the server out of reach (the connection dropped and a new one refused) every call

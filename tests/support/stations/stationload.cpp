@@ -123,9 +123,11 @@ void saveBoth(Tathreg_FM &form, kvl::ScriptedDialogs &dialogs, int unit, Tally &
     for (int round = 0; round < 5; ++round) {
         bool taken = false;
         if (saveClick(form.yxm_bc_Button, form.If_bc_xm, dialogs, t, taken)) {
-            // The registrations' save stores a new athlete with them.
+            // The registrations' save stores a new athlete with them, but renames no stored
+            // one.
             r.entries = true;
-            r.name = name;
+            if (r.name.isEmpty())
+                r.name = name;
         }
         if (saveClick(form.ydy_bc_Button, form.If_bc_ydy, dialogs, t, taken))
             r.name = name;
@@ -144,6 +146,12 @@ void addEvent(Tathreg_FM &form, const QString &name)
 bool run(const QString &sql)
 {
     return G_UniDataIF->DoSQL(u16(sql));
+}
+
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 QStringList quotedNames(const QJsonValue &list)
@@ -197,6 +205,11 @@ void signOn(kvl::ComIF &com, qint64 meet, int unit)
     com.SetUserRole(1);
 }
 
+void quietStationProcess()
+{
+    qInstallMessageHandler(quietQt);
+}
+
 kvl::MySqlParams paramsFromEnvironment()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -229,7 +242,10 @@ QJsonObject driveStation(int unit, int station, int adds, int deleteEvery)
             const QString name = QStringLiteral("S%1-%2").arg(station).arg(i);
             const int before = athletes->recordCount();
             form->ydy_tj_Button->click();
-            if (athletes->recordCount() != before + 1) {
+            // A failed save of the last athlete's registrations, offered at the change of
+            // athlete, keeps the cursor on him (the new row waits unnamed): no typing there.
+            if (athletes->recordCount() != before + 1 ||
+                !athletes->field(QStringLiteral("FC_YDY_XM")).asString().isEmpty()) {
                 tallyMessages(dialogs, t);
                 continue;
             }
@@ -241,6 +257,9 @@ QJsonObject driveStation(int unit, int station, int adds, int deleteEvery)
             saveBoth(*form, dialogs, unit, t, name, r);
             write(form->ydy_qk_View, athletes, "ydy_xm_Column", name + QStringLiteral("R"));
             saveBoth(*form, dialogs, unit, t, name + QStringLiteral("R"), r);
+            // A save that failed says "请重试": the operator saves again before going on.
+            for (int again = 0; again < 3 && (form->If_bc_xm || form->If_bc_ydy); ++again)
+                saveBoth(*form, dialogs, unit, t, name + QStringLiteral("R"), r);
             if (deleteEvery > 0 && i % deleteEvery == deleteEvery - 1) {
                 dialogs.answers = {QMessageBox::Ok};
                 form->ydy_sc_Button->click();
@@ -324,6 +343,7 @@ Check check(qint64 meet, const std::vector<const StationRun *> &runs)
                          r.result.value(QStringLiteral("station")).toInt(),
                          v.toString().toUtf8().constData());
         const QStringList names = quotedNames(r.result.value(QStringLiteral("kept")));
+        c.reported += names.size();
         if (!names.isEmpty())
             c.lost += names.size() -
                       scalar(QStringLiteral("SELECT COUNT(DISTINCT FC_YDY_XM) FROM kvl_ydyb WHERE "

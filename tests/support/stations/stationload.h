@@ -35,6 +35,10 @@ bool loadMeet(qint64 meet);
 // What the sign-on gives a station of `unit`.
 void signOn(kvl::ComIF &com, qint64 meet, int unit);
 
+// A station process prints its result only: the offscreen platform's notes on window hints
+// would drown it.
+void quietStationProcess();
+
 // The connection of a station process, from the environment its starter gave it.
 kvl::MySqlParams paramsFromEnvironment();
 
@@ -70,6 +74,7 @@ struct Check
     qint64 other = 0;       // any other message
     qint64 crashed = 0;     // stations that gave no result
     qint64 saves = 0;       // saves the stations made
+    qint64 reported = 0;    // athletes a save reported stored
 };
 
 // The database (through G_UniDataIF) against what the stations reported; the first texts each
