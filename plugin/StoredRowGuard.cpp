@@ -67,7 +67,6 @@ void StoredRowGuard::begin()
     m_written.clear();
     m_stored.clear();
     m_refusal.clear();
-    m_changedColumn.clear();
     m_missing = 0;
 }
 
@@ -125,8 +124,7 @@ TransactionCheck StoredRowGuard::before()
 {
     return [this] {
         m_refusal.clear();
-        m_changedColumn.clear();
-        m_missing = 0;
+            m_missing = 0;
         const QList<qint64> ids = sortedIds(m_expected.keys());
         QHash<qint64, Values> held;
         // Locked in id order on every station, so two saves of the same rows wait in turn.
@@ -157,7 +155,6 @@ TransactionCheck StoredRowGuard::before()
             QString caption = m_caption ? m_caption(column) : QString();
             if (caption.isEmpty())
                 caption = column;
-            m_changedColumn = column;
             m_refusal = row.rowName + QStringLiteral("的“") + caption +
                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。");
             return CheckOutcome::Refuse;

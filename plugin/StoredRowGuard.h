@@ -49,8 +49,6 @@ public:
     void takeList(const kvl::DataSet &list);
     void forget(qint64 id) { m_kept.remove(id); }
     void clear() { m_kept.clear(); }
-    // Whether the form holds what it read of the row.
-    bool knows(qint64 id) const { return m_kept.contains(id); }
 
     void begin();
     // `rowName` names the row in a refusal ("会务人员“周建国”"), `goneText` is the refusal when
@@ -66,8 +64,6 @@ public:
 
     QString refusal() const { return m_refusal; }
     qint64 missing() const { return m_missing; }
-    // The column of the refusal that names a changed field; empty for a row not there.
-    QString changedColumn() const { return m_changedColumn; }
 
     // `fresh` (the list as the server holds it now) replaces the rows of `list`, except that a
     // marked row (gridmark 1) keeps the operator's edits of the columns the server still holds
@@ -106,7 +102,6 @@ private:
     QList<qint64> m_written;
     QHash<qint64, Values> m_stored; // read back by the last run of the save
     QString m_refusal;
-    QString m_changedColumn;
     qint64 m_missing = 0;
 };
 
