@@ -4,6 +4,7 @@
 #include "DataRead.h"
 #include "F_Common.h"
 #include "FormParts.h"
+#include "SaveRefusal.h"
 #include "SkinFont.h"
 #include "StaffSql.h"
 #include "datagrid.h"
@@ -26,7 +27,13 @@
 using kvl::u16;
 using namespace kvl::plugin;
 
-THWRY_FM::THWRY_FM(QWidget *page) : PluginForm(page)
+THWRY_FM::THWRY_FM(QWidget *page)
+    : PluginForm(page),
+      m_stored(QStringLiteral("kvl_hwryb"),
+               {QStringLiteral("FC_ZM"), QStringLiteral("FC_XM"), QStringLiteral("FN_XB"),
+                QStringLiteral("FN_JR"), QStringLiteral("FC_WW_XM"), QStringLiteral("FC_LXDZ"),
+                QStringLiteral("FCLXDH"), QStringLiteral("FN_YB")},
+               [this](const QString &column) { return captionOfField(hwry_TableView, column); })
 {
     setObjectName(QStringLiteral("HWRY_FM"));
     CS_tDataSet = namedDataSet(this, "CS_tDataSet");
@@ -124,6 +131,7 @@ void THWRY_FM::FormShow()
     S_SQL = staffreg::GetStaffSql(1, QString::number(I_DWID));
     m_newStaff.clear();
     kvl::plugin::readDataSetOrWarn(S_SQL, *CS_tDataSet, QStringLiteral("会务人员"));
+    m_stored.takeList(*CS_tDataSet);
     G_UniDataIF->AddGrigComb(u"会务人员", hwry_ZM_Column, -1);
     if_data_change = false;
 }

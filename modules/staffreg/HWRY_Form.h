@@ -5,6 +5,7 @@
 #include "PluginForm.h"
 #include "ReportLibrary.h"
 #include "SqlTransaction.h"
+#include "StoredRowGuard.h"
 
 #include <QString>
 
@@ -69,10 +70,16 @@ private:
     // What a failed save tells: the row another station deleted, or the row and field of a
     // value the server refused; empty for the general text.
     QString saveFailureText(const kvl::plugin::TransactionFailure &failure);
+    // A save the guard refused: the row another station deleted, one in doubt that is not on
+    // the server (the next save adds it again), or a field changed, when the list is read
+    // again keeping the operator's other edits.
+    QString guardRefusalText();
 
     // DLL/Report, bound for the form's life.
     kvl::plugin::ReportLibrary m_report;
     // Added here and not stored yet: their save only inserts.
     kvl::plugin::NewRowIds m_newStaff;
+    // What the list read of each stored row, for the save's compare with the server.
+    kvl::plugin::StoredRowGuard m_stored;
     QString m_saveFailure; // what a failed save tells instead of the general text
 };

@@ -1,5 +1,7 @@
 // Adding, editing, deleting and saving staff rows.
 
+#include "CommitProbe.h"
+#include "DataRead.h"
 #include "F_Common.h"
 #include "HWRY_Form.h"
 #include "MarkedRowSave.h"
@@ -29,6 +31,12 @@ QString deleteById(qint64 id)
 bool hasRows(kvl::DataSet *ds)
 {
     return ds->fieldCount() > 0 && ds->recordCount() > 0;
+}
+
+QString staffName(kvl::DataSet &ds)
+{
+    return QStringLiteral("会务人员“") + ds.field(QStringLiteral("FC_XM")).asString().trimmed() +
+           QStringLiteral("”");
 }
 
 } // namespace
@@ -78,11 +86,17 @@ void THWRY_FM::hw_sc_cxButtonClick()
     if (!G_ComIF->SCTS(nullptr))
         return;
     S_SQL = deleteById(id);
-    if (!G_UniDataIF->DoSQL(u16(S_SQL))) {
-        warn(QStringLiteral("删除失败，会务人员记录未删除。"));
+    // A lost answer is settled on the server: the row gone means deleted.
+    kvl::plugin::TransactionFailure failure;
+    if (!kvl::plugin::runInTransaction({S_SQL}, &failure, {}, kvl::plugin::rowsGone(Table, {id}))) {
+        warn(failure.uncertain
+                 ? QStringLiteral("删除时与数据库服务器的连接中断，无法确定会务人员记录是否已删除，"
+                                  "请重新打开会务人员。")
+                 : QStringLiteral("删除失败，会务人员记录未删除。"));
         return;
     }
     m_newStaff.remove(id);
+    m_stored.forget(id);
     CS_tDataSet->deleteRecord();
 }
 
@@ -137,11 +151,32 @@ QString THWRY_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure
         });
 }
 
+QString THWRY_FM::guardRefusalText()
+{
+    const qint64 missing = m_stored.missing();
+    if (missing != 0) {
+        // Not there after a save in doubt: it is added again only by the operator's next save.
+        if (m_newStaff.inDoubt(missing))
+            m_newStaff.add(missing);
+        return m_stored.refusal();
+    }
+    kvl::DataSet fresh;
+    if (!kvl::plugin::readDataSet(staffreg::GetStaffSql(1, QString::number(I_DWID)), fresh))
+        return m_stored.refusal() + QStringLiteral("列表未能重新读取，请重新打开会务人员。");
+    m_stored.mergeReread(*CS_tDataSet, fresh, [this](qint64 id) {
+        return m_newStaff.contains(id) || m_newStaff.inDoubt(id);
+    });
+    return m_stored.refusal() + QStringLiteral("列表已重新读取：该项现为另一工作站保存的内容，"
+                                               "您的其他修改仍保留，请检查后再保存。");
+}
+
 bool THWRY_FM::SaveStaffRows()
 {
     // Every marked row's statements run in one transaction for the whole save: a new row is
-    // only inserted, a stored one deleted and inserted, unless another station deleted it.
+    // only inserted, a stored one deleted and inserted while the server holds it as this list
+    // read it (locked first, in the transaction), and what the save stored is read back.
     QList<qint64> written;
+    m_stored.begin();
     kvl::plugin::TransactionFailure failure;
     const bool saved = kvl::plugin::saveMarkedRows(
         *CS_tDataSet, PBar,
@@ -149,20 +184,31 @@ bool THWRY_FM::SaveStaffRows()
             const qint64 id = ds.field(QStringLiteral("FN_ID")).asInt64();
             S_SQL = staffreg::GetStaffInsertSql(ds, 1);
             written << id;
-            return kvl::plugin::rowWrite(
-                m_newStaff, id, QStringLiteral("kvl_hwryb"), deleteById(id),
-                QStringLiteral("会务人员“") +
-                    ds.field(QStringLiteral("FC_XM")).asString().trimmed() +
-                    QStringLiteral("”已被另一工作站删除，保存未完成，"
-                                   "数据库中的记录未改变。请重新打开会务人员。"),
-                S_SQL);
+            const QString name = staffName(ds);
+            const QString gone =
+                name + QStringLiteral("已被另一工作站删除，保存未完成，"
+                                      "数据库中的记录未改变。请重新打开会务人员。");
+            if (m_newStaff.inDoubt(id))
+                m_stored.expect(id, name,
+                                name + QStringLiteral("不在数据库中：上次保存时与数据库服务器的"
+                                                      "连接中断，未能存入，或已被另一工作站删除。"
+                                                      "保存未完成，数据库中的记录未改变。此行仍在"
+                                                      "列表中，再保存一次将重新添加。"));
+            else if (!m_newStaff.contains(id))
+                m_stored.expect(id, name, gone);
+            m_stored.written(id);
+            return kvl::plugin::rowWrite(m_newStaff, id, Table, deleteById(id), gone, S_SQL);
         },
-        &failure);
+        &failure, m_stored.readBack(), m_stored.before());
+    m_stored.finish(saved, failure);
     if (!saved) {
         m_newStaff.takeFailure(failure);
-        m_saveFailure = saveFailureText(failure);
+        m_saveFailure =
+            m_stored.refusal().isEmpty() ? saveFailureText(failure) : guardRefusalText();
         return false;
     }
+    // The grid shows what was stored (a blank sex is stored as 0, "女").
+    m_stored.applyStored(*CS_tDataSet);
     for (qint64 id : written)
         m_newStaff.remove(id);
     return true;

@@ -1,6 +1,7 @@
 // The focused team's members: the athletes free to join it, its members, and the moves between
 // the two lists, each written at once.
 
+#include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
 #include "ServerError.h"
@@ -119,9 +120,25 @@ Tteamevt_FM::JoinOutcome Tteamevt_FM::AssignAthlete()
         if (in != 0 && QString::number(in) != team)
             return JoinOutcome::Taken;
     }
-    if (!tx.exec(S_Sql) || !tx.commit())
+    if (!tx.exec(S_Sql))
         return JoinOutcome::Failed;
-    return JoinOutcome::Joined;
+    if (tx.commit())
+        return JoinOutcome::Joined;
+    if (!tx.commitAnswerLost())
+        return JoinOutcome::Failed;
+    // Stored or not, the server tells: the registration carries the team or it does not.
+    const std::optional<qint64> in = teamOnServer(SQLStrs.at(2), SQLStrs.at(3));
+    if (!in)
+        return JoinOutcome::Uncertain;
+    return QString::number(*in) == team ? JoinOutcome::Joined : JoinOutcome::Failed;
+}
+
+std::optional<qint64> Tteamevt_FM::teamOnServer(const QString &athleteId, const QString &eventCode)
+{
+    kvl::DataSet held;
+    if (!kvl::plugin::readDataSet(teamevt::LockRegistrationSql(athleteId, eventCode), held))
+        return std::nullopt;
+    return held.recordCount() > 0 ? held.field(QStringLiteral("FN_TTID")).asInt64() : 0;
 }
 
 Tteamevt_FM::ReleaseOutcome Tteamevt_FM::ReleaseAthlete()
@@ -129,11 +146,25 @@ Tteamevt_FM::ReleaseOutcome Tteamevt_FM::ReleaseAthlete()
     FillSqlParams(3);
     S_Sql = teamevt::ReleaseMemberSql(TTXM_DS->field(QStringLiteral("FN_ID")).asString(),
                                       SQLStrs.at(2), SQLStrs.at(3));
-    if (!G_UniDataIF->DoSQL(u16(S_Sql)))
-        return ReleaseOutcome::Failed;
-    // Nothing changed: another station moved or released the athlete since the list was read.
-    return kvl::plugin::lastAffectedRows() == 0 ? ReleaseOutcome::NotMember
-                                                : ReleaseOutcome::Released;
+    const QString team = TTXM_DS->field(QStringLiteral("FN_ID")).asString();
+    const QString athlete = SQLStrs.at(2);
+    const QString event = SQLStrs.at(3);
+    // A lost answer is settled on the server: out of this team means released.
+    const kvl::plugin::CommitProbe released = [this, team, athlete, event] {
+        const std::optional<qint64> in = teamOnServer(athlete, event);
+        if (!in)
+            return kvl::plugin::CommitState::Unknown;
+        return QString::number(*in) == team ? kvl::plugin::CommitState::NotStored
+                                            : kvl::plugin::CommitState::Stored;
+    };
+    // Changing nothing: another station moved or released the athlete since the list was read.
+    kvl::plugin::TransactionFailure failure;
+    if (kvl::plugin::runInTransaction({kvl::plugin::SqlStatement(S_Sql, QStringLiteral("moved"))},
+                                      &failure, {}, released))
+        return ReleaseOutcome::Released;
+    if (!failure.gone.isEmpty())
+        return ReleaseOutcome::NotMember;
+    return failure.uncertain ? ReleaseOutcome::Uncertain : ReleaseOutcome::Failed;
 }
 
 bool Tteamevt_FM::membersMayChange()
@@ -157,8 +188,14 @@ void Tteamevt_FM::tj_ButtonClick()
         return;
     }
     if (I_XMRS > 0 && ClientDataSet5->recordCount() >= I_XMRS) {
-        warn(fullMessage());
-        return;
+        // Full by the list: read the members again, another station may have changed them.
+        RunTeamSql(5, TTXM_DS->field(QStringLiteral("FN_ID")).asInt64());
+        if (ClientDataSet5->fieldCount() == 0) // told by the read
+            return;
+        if (ClientDataSet5->recordCount() >= I_XMRS) {
+            warn(fullMessage());
+            return;
+        }
     }
     const JoinOutcome outcome = AssignAthlete();
     if (outcome != JoinOutcome::Joined)
@@ -183,6 +220,9 @@ QString Tteamevt_FM::joinRefusal(JoinOutcome outcome) const
         return QStringLiteral("此代表队已不在数据库中，请重新打开团体项目。");
     case JoinOutcome::RegistrationGone:
         return QStringLiteral("该运动员的此项报名已不在数据库中，未加入代表队。");
+    case JoinOutcome::Uncertain:
+        return QStringLiteral("加入代表队时与数据库服务器的连接中断，无法确定运动员是否已加入"
+                              "代表队，请重新打开团体项目查看。");
     default:
         return QStringLiteral("运动员未能加入代表队，请重试。");
     }
@@ -201,9 +241,15 @@ void Tteamevt_FM::sc_ButtonClick()
 
 QString Tteamevt_FM::releaseRefusal(ReleaseOutcome outcome) const
 {
-    return outcome == ReleaseOutcome::NotMember
-               ? QStringLiteral("该运动员已不在此代表队中（另一工作站已调整），列表已重新读取。")
-               : QStringLiteral("运动员未能退出代表队，请重试。");
+    switch (outcome) {
+    case ReleaseOutcome::NotMember:
+        return QStringLiteral("该运动员已不在此代表队中（另一工作站已调整），列表已重新读取。");
+    case ReleaseOutcome::Uncertain:
+        return QStringLiteral("退出代表队时与数据库服务器的连接中断，无法确定运动员是否已退出"
+                              "代表队，请重新打开团体项目查看。");
+    default:
+        return QStringLiteral("运动员未能退出代表队，请重试。");
+    }
 }
 
 void Tteamevt_FM::qbtj_ButtonClick()
@@ -235,6 +281,10 @@ void Tteamevt_FM::MoveAllAthletes(kvl::DataSet *list, bool add)
         list->setRecNo(i + 1);
         if (!add) {
             const ReleaseOutcome outcome = ReleaseAthlete();
+            if (outcome == ReleaseOutcome::Uncertain) {
+                refusal = releaseRefusal(outcome);
+                break;
+            }
             if (outcome == ReleaseOutcome::Failed)
                 refusal = QStringLiteral("有运动员未能退出代表队，请重试。");
             else if (outcome == ReleaseOutcome::NotMember && refusal.isEmpty())
@@ -251,7 +301,7 @@ void Tteamevt_FM::MoveAllAthletes(kvl::DataSet *list, bool add)
         if (outcome == JoinOutcome::Full)
             break;
         refusal = joinRefusal(outcome);
-        if (outcome == JoinOutcome::TeamGone)
+        if (outcome == JoinOutcome::TeamGone || outcome == JoinOutcome::Uncertain)
             break;
     }
     list->enableControls();

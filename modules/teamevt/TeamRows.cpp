@@ -191,6 +191,7 @@ void Tteamevt_FM::ttxm_sc_ButtonClick()
         TTXM_DS->deleteRecord();
     m_unsaved.remove(id);
     m_newTeams.remove(id);
+    m_stored.forget(id);
     ttxm_ViewFocusedRecordChanged();
 }
 
@@ -297,12 +298,39 @@ kvl::plugin::CheckOutcome Tteamevt_FM::checkAddedTeams(const QList<AddedTeam> &a
     return CheckOutcome::Pass;
 }
 
-QString Tteamevt_FM::goneTeamText(kvl::DataSet &row) const
+QString Tteamevt_FM::teamName(kvl::DataSet &row) const
 {
     return QStringLiteral("代表队“") + row.field(QStringLiteral("FC_DBD_MC")).asString().trimmed() +
            QStringLiteral("”（") + row.field(QStringLiteral("FC_TTBH")).asString().trimmed() +
-           QStringLiteral("）已被另一工作站删除，保存未完成，数据库中的记录未改变。"
-                          "请重新打开团体项目。");
+           QStringLiteral("）");
+}
+
+QString Tteamevt_FM::goneTeamText(kvl::DataSet &row) const
+{
+    return teamName(row) + QStringLiteral("已被另一工作站删除，保存未完成，数据库中的记录未改变。"
+                                          "请重新打开团体项目。");
+}
+
+QString Tteamevt_FM::guardRefusalText()
+{
+    const qint64 missing = m_stored.missing();
+    if (missing != 0) {
+        // Not there after a save in doubt: it is added again only by the operator's next save.
+        if (m_newTeams.inDoubt(missing))
+            m_newTeams.add(missing);
+        return m_stored.refusal();
+    }
+    kvl::DataSet fresh;
+    if (!kvl::plugin::readDataSet(teamevt::GetTeamSql(4, {}), fresh))
+        return m_stored.refusal() + QStringLiteral("列表未能重新读取，请重新打开团体项目。");
+    m_busy = true;
+    m_stored.mergeReread(*TTXM_DS, fresh, [this](qint64 id) { return m_unsaved.contains(id); });
+    ttxm_View->expandAll();
+    m_busy = false;
+    I_JLID = 0; // the members are read again for the focused team
+    ttxm_ViewFocusedRecordChanged();
+    return m_stored.refusal() + QStringLiteral("列表已重新读取：该项现为另一工作站保存的内容，"
+                                               "您的其他修改仍保留，请检查后再保存。");
 }
 
 QString Tteamevt_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure)
@@ -335,18 +363,39 @@ bool Tteamevt_FM::SaveTeamRows()
         // two stations deadlock); a stored one that another station deleted is not brought back.
         if (m_unsaved.contains(id))
             added << addedTeam(row, m_unsaved.value(id));
+        if (m_newTeams.inDoubt(id))
+            m_stored.expect(id, teamName(row),
+                            teamName(row) +
+                                QStringLiteral("不在数据库中：上次保存时与数据库服务器的连接中断，"
+                                               "未能存入，或已被另一工作站删除。保存未完成，"
+                                               "数据库中的记录未改变。此行仍在列表中，"
+                                               "再保存一次将重新添加。"));
+        else if (!m_newTeams.contains(id))
+            m_stored.expect(id, teamName(row), goneTeamText(row));
+        m_stored.written(id);
         return kvl::plugin::rowWrite(
             m_newTeams, id, QStringLiteral("kvl_ttxmb"),
             fromServiceText(
                 G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ttxmb")), u16(QString::number(id)))),
             goneTeamText(row), teamevt::GetTeamInsertSql(&row, 1));
     };
-    const auto check = [this, &added] { return checkAddedTeams(added); };
+    const kvl::plugin::TransactionCheck readBack = m_stored.readBack();
+    const auto check = [this, &added, &readBack] {
+        const kvl::plugin::CheckOutcome outcome = checkAddedTeams(added);
+        return outcome == kvl::plugin::CheckOutcome::Pass ? readBack() : outcome;
+    };
+    // The stored teams it rewrites are locked and compared with what the list read first.
+    m_stored.begin();
     kvl::plugin::TransactionFailure failure;
-    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, &failure, check);
+    const bool saved = kvl::plugin::saveMarkedRows(*TTXM_DS, PBar, rowStatements, &failure, check,
+                                                   m_stored.before());
+    m_stored.finish(saved, failure);
     m_newTeams.takeFailure(failure);
     if (!saved && m_saveRefusal.isEmpty())
-        m_saveRefusal = saveFailureText(failure);
+        m_saveRefusal =
+            m_stored.refusal().isEmpty() ? saveFailureText(failure) : guardRefusalText();
+    if (saved)
+        m_stored.applyStored(*TTXM_DS);
     if (saved && TTXM_DS->fieldCount() > 0) {
         const int mark = TTXM_DS->fieldIndex(Mark);
         const int idColumn = TTXM_DS->fieldIndex(QStringLiteral("FN_ID"));

@@ -5,6 +5,7 @@
 #include "DictSetting.h"
 #include "F_Common.h"
 #include "FormParts.h"
+#include "SaveRefusal.h"
 #include "SkinFont.h"
 #include "TeamSql.h"
 #include "choicecombobox.h"
@@ -52,7 +53,13 @@ kvl::GridView *athleteList(kvl::DataGrid *grid, const char *view, kvl::DataSourc
 
 } // namespace
 
-Tteamevt_FM::Tteamevt_FM(QWidget *page) : PluginForm(page)
+Tteamevt_FM::Tteamevt_FM(QWidget *page)
+    : PluginForm(page),
+      m_stored(QStringLiteral("kvl_ttxmb"),
+               {QStringLiteral("FC_DBD_MC"), QStringLiteral("FC_BMCJ"), QStringLiteral("FC_ZHCJ"),
+                QStringLiteral("FC_ZGS_CJ"), QStringLiteral("FD_ZGS_CJ"), QStringLiteral("FN_SFZZ"),
+                QStringLiteral("FN_SFQR"), QStringLiteral("FC_BZ")},
+               [this](const QString &column) { return captionOfField(ttxm_View, column); })
 {
     setObjectName(QStringLiteral("teamevt_FM"));
     TTXM_DS = namedDataSet(this, "TTXM_DS");
@@ -269,6 +276,7 @@ void Tteamevt_FM::FormShow()
     m_busy = true;
     kvl::plugin::readDataSetOrWarn(teamevt::GetTeamSql(4, {}), *TTXM_DS,
                                    QStringLiteral("代表队列表"));
+    m_stored.takeList(*TTXM_DS);
     m_busy = false;
     ttxm_View->expandAll();
     m_editButtons = G_ComIF->GetUserRole() >= 0;

@@ -5,9 +5,12 @@
 #include "NewRowIds.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
+#include "StoredRowGuard.h"
 
 #include <QHash>
 #include <QStringList>
+
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -87,16 +90,21 @@ private:
         Taken,            // the athlete is in another team of the event
         TeamGone,         // the team row is not on the server
         RegistrationGone, // the athlete's registration for the event is not on the server
-        Failed
+        Failed,
+        Uncertain // the answer to its COMMIT was lost and the server could not be asked
     };
     JoinOutcome AssignAthlete();
+    // The team the server holds the athlete's registration for the event in; none when the
+    // read failed (0: in no team, or no such registration).
+    std::optional<qint64> teamOnServer(const QString &athleteId, const QString &eventCode);
     QString fullMessage() const;
     QString joinRefusal(JoinOutcome outcome) const;
     enum class ReleaseOutcome
     {
         Released,
         NotMember, // the server holds the athlete in no team or in another one
-        Failed
+        Failed,
+        Uncertain
     };
     // Releases the focused member from the focused team, and only from it.
     ReleaseOutcome ReleaseAthlete();
@@ -141,12 +149,19 @@ private:
     // value the server refused; empty for the general text.
     QString saveFailureText(const kvl::plugin::TransactionFailure &failure);
     QString goneTeamText(kvl::DataSet &row) const;
+    QString teamName(kvl::DataSet &row) const;
+    // A save the guard refused: the team another station deleted, one in doubt that is not on
+    // the server (the next save adds it again), or a field changed, when the list is read
+    // again keeping the operator's other edits.
+    QString guardRefusalText();
 
     // Rows added here and not yet written by a save: id and the per-unit limit of its event
     // (0 for none), which the save checks again against what the server holds.
     QHash<qint64, int> m_unsaved;
     // Which of them are not stored for sure (a save that ended uncertain leaves them in doubt).
     kvl::plugin::NewRowIds m_newTeams;
+    // What the list read of each stored team, for the save's compare with the server.
+    kvl::plugin::StoredRowGuard m_stored;
     // Why the last save was refused, when a check on the server refused it.
     QString m_saveRefusal;
     bool m_editButtons = true;

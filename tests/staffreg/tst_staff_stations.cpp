@@ -2,7 +2,12 @@
 // staff form: a row deleted at one is not brought back by the other's save, new rows are only
 // inserted, a connection lost inside a save never leaves it reported done with nothing stored,
 // and a value the server refuses is named by its row and field. A save whose COMMIT loses its
-// answer is reported done when it was stored, and never leaves a row "new" that is stored.
+// answer is reported done when it was stored, and never leaves a row "new" that is stored;
+// the save after an uncertain one settles on the server which of its rows are there, and names
+// one that is not before adding it again. A save of a row another station changed since the
+// list was read is refused, naming the field, and the list read again keeps the other edits; a
+// delete whose answer was lost is told by what the server holds; the grid shows what a save
+// stored.
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -72,9 +77,17 @@ private Q_SLOTS:
     void refusedTextNamesTheRowAndTheField();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void rowChangedElsewhereIsRefused_data();
+    void rowChangedElsewhereIsRefused();
+    void rowsInDoubtAreSettledOnTheServer_data();
+    void rowsInDoubtAreSettledOnTheServer();
+    void deleteWithLostAnswer_data();
+    void deleteWithLostAnswer();
+    void gridShowsWhatWasStored();
 
 private:
     THWRY_FM *use(Station &s);
+    QString shown(Station &s, qint64 id, const char *column);
     void write(Station &s, qint64 id, const char *column, const QVariant &value);
     qint64 count(const QString &where)
     {
@@ -150,6 +163,17 @@ void StaffStations::write(Station &s, qint64 id, const char *column, const QVari
     QVERIFY(c);
     QVERIFY(f->hwry_TableView->gridModel()->writeValue(f->CS_tDataSet->recNo() - 1, c, value));
     QVERIFY(f->if_data_change);
+}
+
+QString StaffStations::shown(Station &s, qint64 id, const char *column)
+{
+    THWRY_FM *f = use(s);
+    if (!f->CS_tDataSet->locate(QStringLiteral("FN_ID"), id))
+        return QStringLiteral("<no row>");
+    kvl::GridModel *m = f->hwry_TableView->gridModel();
+    const int row = m->rowOfRecord(f->CS_tDataSet->recNo() - 1);
+    const int col = m->modelColumnOf(f->hwry_TableView->column(QLatin1String(column)));
+    return m->data(m->index(row, col)).toString();
 }
 
 // B deletes 周建国 while A edits him and 李慧敏: A's save is refused whole, names him, keeps its
@@ -273,6 +297,17 @@ void StaffStations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         a->hw_bc_cxButton->click();
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer)) {
+            // Not there: named, and added again only by the save after.
+            QCOMPARE(m_dialogs->texts(),
+                     QStringList{QStringLiteral(
+                         "会务人员“新人”不在数据库中：上次保存时与数据库服务器的连接中断，"
+                         "未能存入，或已被另一工作站删除。保存未完成，数据库中的记录未改变。"
+                         "此行仍在列表中，再保存一次将重新添加。")});
+            QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(0));
+            m_dialogs->clear();
+            a->hw_bc_cxButton->click();
+        }
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!a->if_data_change);
@@ -284,6 +319,175 @@ void StaffStations::lostCommitAnswer()
     a->hw_bc_cxButton->click();
     QCOMPARE(m_dialogs->texts(), QStringList());
     QCOMPARE(count(QStringLiteral("FC_XM = '新人' AND FC_LXDZ = '再改'")), qint64(1));
+}
+
+void StaffStations::rowChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("theirColumn"); // B's change of 李慧敏, saved first
+    QTest::addColumn<QVariant>("theirs");
+    QTest::addColumn<QString>("myColumn"); // A's change of her, from the old list
+    QTest::addColumn<QVariant>("mine");
+    QTest::addColumn<QString>("caption"); // the field the refusal names
+    QTest::addColumn<QString>("where");   // what the server holds after A's second save
+    QTest::newRow("text against text")
+        << "hwry_LXDZ_Column" << QVariant(QStringLiteral("乙站地址")) << "hwry_LXDZ_Column"
+        << QVariant(QStringLiteral("甲站地址")) << QStringLiteral("联系地址")
+        << QStringLiteral("FC_LXDZ = '乙站地址'");
+    QTest::newRow("foreign name against a rename")
+        << "hwry_WWXM_Column" << QVariant(QStringLiteral("Li Huimin")) << "hwry_XM_Column"
+        << QVariant(QStringLiteral("李慧")) << QStringLiteral("外文姓名")
+        << QStringLiteral("FC_WW_XM = 'Li Huimin' AND FC_XM = '李慧'");
+    QTest::newRow("sex against a telephone")
+        << "hwry_XB_Column" << QVariant(1) << "hwry_LXDH_Column" << QVariant(QStringLiteral("123"))
+        << QStringLiteral("性别") << QStringLiteral("FN_XB = 1 AND FCLXDH = '123'");
+}
+
+// A lists the staff, B saves a change of 李慧敏; A changes her and 周建国 and saves: refused
+// whole, naming her and B's field; the list is read again with B's value, A's other edits and
+// marks kept; A's next save stores them without undoing B's.
+void StaffStations::rowChangedElsewhereIsRefused()
+{
+    QFETCH(QString, theirColumn);
+    QFETCH(QVariant, theirs);
+    QFETCH(QString, myColumn);
+    QFETCH(QVariant, mine);
+    QFETCH(QString, caption);
+    QFETCH(QString, where);
+    write(m_b, 102, qPrintable(theirColumn), theirs);
+    use(m_b)->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    THWRY_FM *a = use(m_a);
+    write(m_a, 101, "hwry_LXDZ_Column", QStringLiteral("改了"));
+    write(m_a, 102, qPrintable(myColumn), mine);
+    a->hw_bc_cxButton->click();
+    const QString name =
+        myColumn == QLatin1String("hwry_XM_Column") ? mine.toString() : QStringLiteral("李慧敏");
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("会务人员“") + name + QStringLiteral("”的“") + caption +
+                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。"
+                                        "列表已重新读取：该项现为另一工作站保存的内容，"
+                                        "您的其他修改仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("FN_ID = 101 AND FC_LXDZ = ''")), qint64(1));
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 102 AND ") + where.section(QStringLiteral(" AND "), 0, 0)),
+        qint64(1));
+    QVERIFY(a->if_data_change);
+    QCOMPARE(shown(m_a, 102, qPrintable(theirColumn)), shown(m_b, 102, qPrintable(theirColumn)));
+    QCOMPARE(shown(m_a, 101, "hwry_LXDZ_Column"), QStringLiteral("改了"));
+    QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 1);
+    m_dialogs->clear();
+    a->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!a->if_data_change);
+    QCOMPARE(count(QStringLiteral("FN_ID = 102 AND ") + where), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 101 AND FC_LXDZ = '改了'")), qint64(1));
+}
+
+void StaffStations::rowsInDoubtAreSettledOnTheServer_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what station B does after the uncertain save
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("B deletes the new row")
+        << QStringLiteral("DELETE FROM kvl_hwryb WHERE FC_XM = '新人'")
+        << QStringLiteral("会务人员“新人”不在数据库中：上次保存时与数据库服务器的连接中断，"
+                          "未能存入，或已被另一工作站删除。保存未完成，数据库中的记录未改变。"
+                          "此行仍在列表中，再保存一次将重新添加。");
+    QTest::newRow("B deletes the edited row")
+        << QStringLiteral("DELETE FROM kvl_hwryb WHERE FN_ID = 101")
+        << QStringLiteral("会务人员“周建国”已被另一工作站删除，保存未完成，"
+                          "数据库中的记录未改变。请重新打开会务人员。");
+    QTest::newRow("B changes the new row")
+        << QStringLiteral("UPDATE kvl_hwryb SET FCLXDH = '999' WHERE FC_XM = '新人'")
+        << QStringLiteral("会务人员“新人”的“联系电话”已被另一工作站修改，保存未完成，"
+                          "数据库中的记录未改变。列表已重新读取：该项现为另一工作站保存的内容，"
+                          "您的其他修改仍保留，请检查后再保存。");
+}
+
+// A's save of a new row and an edit of 周建国 is stored, but its COMMIT's answer is lost and the
+// server cannot be asked. B then deletes or changes one of the rows; A's next save finds it on
+// the server and refuses, naming it, instead of bringing it back or undoing B's change.
+void StaffStations::rowsInDoubtAreSettledOnTheServer()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, refusal);
+    THWRY_FM *a = use(m_a);
+    a->hw_tj_cxButton->click();
+    const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
+    write(m_a, id, "hwry_XM_Column", QStringLiteral("新人"));
+    write(m_a, 101, "hwry_LXDZ_Column", QStringLiteral("改了"));
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut::AfterServer, true);
+        a->hw_bc_cxButton->click();
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QCOMPARE(m_dialogs->texts().size(), 1);
+    QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));
+    m_db->exec(meanwhile);
+    const qint64 before = count(QStringLiteral("1"));
+    m_dialogs->clear();
+    use(m_a)->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{refusal});
+    QCOMPARE(count(QStringLiteral("1")), before);
+    QVERIFY(a->if_data_change);
+    QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), id));
+}
+
+void StaffStations::deleteWithLostAnswer_data()
+{
+    lostCommitAnswer_data();
+}
+
+// A deletes 周建国 and the answer to its COMMIT is lost: with the server reachable the row is
+// found gone (or deleted again) and leaves the list without a message; unreachable, A is told
+// that it cannot be known and the row stays listed.
+void StaffStations::deleteWithLostAnswer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, unreachable);
+    THWRY_FM *a = use(m_a);
+    QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
+    kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+    QVERIFY(relayed.connected());
+    relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
+    m_dialogs->answers = {QMessageBox::Ok};
+    a->hw_sc_cxButton->click();
+    QCOMPARE(relayed.relay().commitsCut(), 1);
+    QStringList told = m_dialogs->texts();
+    QVERIFY(!told.isEmpty());
+    told.removeFirst(); // the question
+    const bool stored = cut == int(kvltest::TcpRelay::CommitCut::AfterServer);
+    if (unreachable) {
+        QCOMPARE(told, QStringList{QStringLiteral("删除时与数据库服务器的连接中断，无法确定会务人员"
+                                                  "记录是否已删除，请重新打开会务人员。")});
+        QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
+        QCOMPARE(count(QStringLiteral("FN_ID = 101")), qint64(stored ? 0 : 1));
+        return;
+    }
+    QCOMPARE(told, QStringList());
+    QVERIFY(!a->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
+    QCOMPARE(count(QStringLiteral("FN_ID = 101")), qint64(0));
+}
+
+// A row saved with 性别 and 是否兼任 left blank shows what was stored, "女" and "否", at once;
+// trimmed texts show trimmed.
+void StaffStations::gridShowsWhatWasStored()
+{
+    THWRY_FM *a = use(m_a);
+    a->hw_tj_cxButton->click();
+    const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
+    write(m_a, id, "hwry_XM_Column", QStringLiteral("  新人  "));
+    QCOMPARE(shown(m_a, id, "hwry_XB_Column"), QString());
+    a->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QCOMPARE(count(QStringLiteral("FC_XM = '新人' AND FN_XB = 0 AND FN_JR = 0")), qint64(1));
+    QCOMPARE(shown(m_a, id, "hwry_XB_Column"), QStringLiteral("女"));
+    QCOMPARE(shown(m_a, id, "hwry_JRF_Column"), QStringLiteral("否"));
+    QCOMPARE(shown(m_a, id, "hwry_XM_Column"), QStringLiteral("新人"));
+    QCOMPARE(shown(m_a, id, "hwry_YB_Column"), QStringLiteral("0"));
+    QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 0);
+    QVERIFY(!a->if_data_change);
 }
 
 QTEST_MAIN(StaffStations)

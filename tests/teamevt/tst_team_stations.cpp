@@ -3,7 +3,11 @@
 // inserted, members are released only from the team shown, a join whose registration went is
 // refused, and a connection lost inside a save or a join never leaves a save reported done
 // with nothing stored. A save whose COMMIT loses its answer is reported done when it was
-// stored, and never leaves a stored team "new".
+// stored, and never leaves a stored team "new"; the save after an uncertain one settles on the
+// server which of its teams are there, and names one that is not before adding it again. A save
+// of a team another station changed since the list was read is refused, naming the field, and
+// the list read again keeps the other edits. A join or release whose answer was lost is told by
+// what the server holds, and a team full by the list is read again before a join is refused.
 
 #include "CommonInterfaceRealization.h"
 #include "F_Common.h"
@@ -69,11 +73,20 @@ private Q_SLOTS:
     void refusedTextNamesTheRowAndTheField();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void teamChangedElsewhereIsRefused_data();
+    void teamChangedElsewhereIsRefused();
+    void teamsInDoubtAreSettledOnTheServer_data();
+    void teamsInDoubtAreSettledOnTheServer();
+    void memberMoveWithLostAnswer_data();
+    void memberMoveWithLostAnswer();
+    void fullTeamIsReadAgainBeforeTheRefusal_data();
+    void fullTeamIsReadAgainBeforeTheRefusal();
 
 private:
     Tteamevt_FM *use(Station &s);
     bool focusTeam(Station &s, qint64 id);
     void remark(Station &s, qint64 team, const QString &text);
+    void writeCell(Station &s, qint64 team, const char *column, const QVariant &value);
     void addTeam(Station &s, const QString &event, const QString &name);
     QStringList ids(kvl::DataSet *ds);
     QStringList warnings() const;
@@ -162,6 +175,15 @@ void TeamStations::remark(Station &s, qint64 team, const QString &text)
     kvl::GridView *v = s.form->ttxm_View;
     QVERIFY(v->gridModel()->writeValue(s.form->TTXM_DS->recNo() - 1,
                                        v->column(QStringLiteral("tt_bz_Column")), text));
+    QVERIFY(s.form->If_data_change);
+}
+
+void TeamStations::writeCell(Station &s, qint64 team, const char *column, const QVariant &value)
+{
+    QVERIFY(focusTeam(s, team));
+    kvl::GridView *v = s.form->ttxm_View;
+    QVERIFY(v->gridModel()->writeValue(s.form->TTXM_DS->recNo() - 1,
+                                       v->column(QLatin1String(column)), value));
     QVERIFY(s.form->If_data_change);
 }
 
@@ -415,6 +437,23 @@ void TeamStations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         m_a.form->ttxm_bc_Button->click();
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer)) {
+            // Not there: named, and added again only by the save after.
+            QVERIFY(m_a.form->TTXM_DS->locate(QStringLiteral("FN_ID"), id));
+            QCOMPARE(
+                warnings(),
+                QStringList{QStringLiteral("代表队“新队”（") +
+                            m_a.form->TTXM_DS->field(QStringLiteral("FC_TTBH")).asString() +
+                            QStringLiteral("）不在数据库中：上次保存时与数据库服务器的连接中断，"
+                                           "未能存入，或已被另一工作站删除。保存未完成，"
+                                           "数据库中的记录未改变。此行仍在列表中，"
+                                           "再保存一次将重新添加。")});
+            QCOMPARE(
+                count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")),
+                qint64(0));
+            m_dialogs->clear();
+            m_a.form->ttxm_bc_Button->click();
+        }
     }
     QCOMPARE(warnings(), QStringList());
     QVERIFY(!m_a.form->If_data_change);
@@ -430,6 +469,219 @@ void TeamStations::lostCommitAnswer()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队' AND "
                                   "FC_BZ = '再改'")),
              qint64(1));
+}
+
+void TeamStations::teamChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("theirColumn"); // B's change of 一队, saved first
+    QTest::addColumn<QVariant>("theirs");
+    QTest::addColumn<QString>("myColumn"); // A's change of it, from the old list
+    QTest::addColumn<QVariant>("mine");
+    QTest::addColumn<QString>("caption"); // the field the refusal names
+    QTest::addColumn<QString>("where");   // what the server holds after A's second save
+    QTest::newRow("remark against remark")
+        << "tt_bz_Column" << QVariant(QStringLiteral("乙站备注")) << "tt_bz_Column"
+        << QVariant(QStringLiteral("甲站备注")) << QStringLiteral("备注")
+        << QStringLiteral("FC_BZ = '乙站备注'");
+    QTest::newRow("confirmed against a remark")
+        << "tt_qrf_Column" << QVariant(1) << "tt_bz_Column" << QVariant(QStringLiteral("甲站备注"))
+        << QStringLiteral("确认") << QStringLiteral("FN_SFQR = 1 AND FC_BZ = '甲站备注'");
+    QTest::newRow("result against a remark")
+        << "tt_bmcj_Column" << QVariant(QStringLiteral("44.00")) << "tt_bz_Column"
+        << QVariant(QStringLiteral("甲站备注")) << QStringLiteral("报名成绩")
+        << QStringLiteral("FC_BMCJ = '44.00' AND FC_BZ = '甲站备注'");
+}
+
+// A lists the teams, B saves a change of 一队; A changes it and 二队 and saves: refused whole,
+// naming 一队 and B's field; the list is read again with B's value, A's other edits and marks
+// kept; A's next save stores them without undoing B's.
+void TeamStations::teamChangedElsewhereIsRefused()
+{
+    QFETCH(QString, theirColumn);
+    QFETCH(QVariant, theirs);
+    QFETCH(QString, myColumn);
+    QFETCH(QVariant, mine);
+    QFETCH(QString, caption);
+    QFETCH(QString, where);
+    writeCell(m_b, 500, qPrintable(theirColumn), theirs);
+    use(m_b)->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    remark(m_a, 600, QStringLiteral("也改了"));
+    writeCell(m_a, 500, qPrintable(myColumn), mine);
+    m_a.form->ttxm_bc_Button->click();
+    QCOMPARE(warnings(),
+             QStringList{QStringLiteral("代表队“一队”（T500）的“") + caption +
+                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。"
+                                        "列表已重新读取：该项现为另一工作站保存的内容，"
+                                        "您的其他修改仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_BZ = '也改了'")),
+             qint64(0));
+    QVERIFY(m_a.form->If_data_change);
+    Tteamevt_FM *a = m_a.form;
+    const QString field = a->ttxm_View->column(theirColumn)->fieldName();
+    QVERIFY(a->TTXM_DS->locate(QStringLiteral("FN_ID"), 500));
+    QCOMPARE(a->TTXM_DS->field(field).asString(), theirs.toString());
+    QVERIFY(a->TTXM_DS->locate(QStringLiteral("FN_ID"), 600));
+    QCOMPARE(a->TTXM_DS->field(QStringLiteral("FC_BZ")).asString(), QStringLiteral("也改了"));
+    QCOMPARE(a->TTXM_DS->field(QStringLiteral("gridmark")).asInteger(), 1);
+    m_dialogs->clear();
+    a->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList());
+    QVERIFY(!a->If_data_change);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 500 AND ") + where),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FN_ID = 600 AND "
+                                  "FC_BZ = '也改了'")),
+             qint64(1));
+}
+
+void TeamStations::teamsInDoubtAreSettledOnTheServer_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what another station does after the uncertain save
+    QTest::addColumn<QString>("refusal");   // after the team's name and number
+    QTest::newRow("the new team deleted")
+        << QStringLiteral("DELETE FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")
+        << QStringLiteral("不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或已被"
+                          "另一工作站删除。保存未完成，数据库中的记录未改变。此行仍在列表中，"
+                          "再保存一次将重新添加。");
+    QTest::newRow("the new team changed")
+        << QStringLiteral("UPDATE kvl_ttxmb SET FC_BZ = '别处' WHERE FC_DBD_MC = '新队'")
+        << QStringLiteral("的“备注”已被另一工作站修改，保存未完成，数据库中的记录未改变。"
+                          "列表已重新读取：该项现为另一工作站保存的内容，您的其他修改仍保留，"
+                          "请检查后再保存。");
+}
+
+// A's save of a new team and an edit of 一队 is stored, but its COMMIT's answer is lost and the
+// server cannot be asked. Another station then deletes or changes the new team; A's next save
+// finds that on the server and refuses, naming the team, instead of bringing it back or undoing
+// the change.
+void TeamStations::teamsInDoubtAreSettledOnTheServer()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, refusal);
+    addTeam(m_a, QStringLiteral("团体赛"), QStringLiteral("新队"));
+    Tteamevt_FM *a = m_a.form;
+    const qint64 id = a->TTXM_DS->field(QStringLiteral("FN_ID")).asInt64();
+    const QString number = a->TTXM_DS->field(QStringLiteral("FC_TTBH")).asString();
+    remark(m_a, 500, QStringLiteral("改了"));
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut::AfterServer, true);
+        a->ttxm_bc_Button->click();
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QCOMPARE(warnings().size(), 1);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队'")),
+             qint64(1));
+    m_db->exec(meanwhile);
+    m_dialogs->clear();
+    use(m_a)->ttxm_bc_Button->click();
+    QCOMPARE(warnings(), QStringList{QStringLiteral("代表队“新队”（") + number +
+                                     QStringLiteral("）") + refusal});
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '新队' AND "
+                                  "FC_BZ = '' ")),
+             qint64(0));
+    QVERIFY(a->If_data_change);
+    QVERIFY(a->TTXM_DS->locate(QStringLiteral("FN_ID"), id));
+}
+
+void TeamStations::memberMoveWithLostAnswer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("unreachable");
+    for (const char *button : {"tj_Button", "sc_Button"})
+        kvltest::forEachLostCommitCase([button](const char *name, int cut, bool unreachable) {
+            QTest::addRow("%s: %s", button, name)
+                << QString::fromLatin1(button) << cut << unreachable;
+        });
+}
+
+// A moves 甲三 into 一队 (or 甲一 out of it) and the answer to its COMMIT is lost: with the
+// server reachable A is told what it holds (done without a word, or not done); unreachable, A
+// is told that it cannot be known, never that it failed.
+void TeamStations::memberMoveWithLostAnswer()
+{
+    QFETCH(QString, button);
+    QFETCH(int, cut);
+    QFETCH(bool, unreachable);
+    const bool join = button == QLatin1String("tj_Button");
+    QVERIFY(focusTeam(m_a, 500));
+    Tteamevt_FM *a = m_a.form;
+    QVERIFY((join ? a->ClientDataSet4 : a->ClientDataSet5)
+                ->locate(QStringLiteral("FN_ID"), join ? 103 : 101));
+    const QString teamOf =
+        QStringLiteral("SELECT IFNULL(FN_TTID, 0) FROM kvl_ydybsxmb WHERE FN_ID = ") +
+        (join ? QStringLiteral("1103") : QStringLiteral("1101"));
+    const bool stored = cut == int(kvltest::TcpRelay::CommitCut::AfterServer);
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), unreachable);
+        a->findChild<QPushButton *>(button)->click();
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+        // A release not stored is run again; a join not stored is told not done.
+        const bool member = join ? stored : !stored && unreachable;
+        QCOMPARE(count(teamOf), qint64(member ? 500 : 0));
+        const QStringList told = warnings();
+        if (unreachable) {
+            // The lists read after it fail as well, and say so.
+            QVERIFY2(told.contains(
+                         join
+                             ? QStringLiteral("加入代表队时与数据库服务器的连接中断，无法确定运动员"
+                                              "是否已加入代表队，请重新打开团体项目查看。")
+                             : QStringLiteral("退出代表队时与数据库服务器的连接中断，无法确定运动员"
+                                              "是否已退出代表队，请重新打开团体项目查看。")),
+                     qPrintable(told.join(QLatin1Char('\n'))));
+            return;
+        }
+        QCOMPARE(told, !join || stored
+                           ? QStringList()
+                           : QStringList{QStringLiteral("运动员未能加入代表队，请重试。")});
+    }
+    QCOMPARE(ids(a->ClientDataSet5).contains(QStringLiteral("103")), join && stored);
+}
+
+void TeamStations::fullTeamIsReadAgainBeforeTheRefusal_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // station B, on the team full in both lists
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<qint64>("joined"); // the team of 甲五's registration afterwards
+    QTest::newRow("B empties it") << "qbsc_Button" << QString() << qint64(500);
+    QTest::newRow("B deletes it") << "ttxm_sc_Button"
+                                  << QStringLiteral("此代表队已不在数据库中，请重新打开团体项目。")
+                                  << qint64(0);
+    QTest::newRow("still full") << QString() << QStringLiteral("此代表队人数为：4人，人数已满。")
+                                << qint64(0);
+}
+
+// 一队 (size 4) holds 甲一 to 甲四 in both stations' lists; B empties or deletes it. A's join
+// of 甲五 reads the members again before it says the team is full: what it says is true.
+void TeamStations::fullTeamIsReadAgainBeforeTheRefusal()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+    QFETCH(qint64, joined);
+    m_db->exec(QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 500, FC_TTBH = 'T500' WHERE "
+                              "FN_ID IN (1103, 1104)"));
+    for (Station *s : {&m_a, &m_b}) {
+        use(*s)->shown();
+        QVERIFY(focusTeam(*s, 500));
+        QCOMPARE(s->form->ClientDataSet5->recordCount(), 4);
+    }
+    if (!meanwhile.isEmpty()) {
+        m_dialogs->answers = {QMessageBox::Ok};
+        use(m_b)->findChild<QPushButton *>(meanwhile)->click();
+        m_dialogs->clear();
+    }
+    Tteamevt_FM *a = use(m_a);
+    QVERIFY(a->ClientDataSet4->locate(QStringLiteral("FN_ID"), 105));
+    a->tj_Button->click();
+    QCOMPARE(warnings(), told.isEmpty() ? QStringList() : QStringList{told});
+    QCOMPARE(
+        count(QStringLiteral("SELECT IFNULL(FN_TTID, 0) FROM kvl_ydybsxmb WHERE FN_ID = 1105")),
+        joined);
 }
 
 QTEST_MAIN(TeamStations)
