@@ -269,16 +269,6 @@ QString LockAthleteSql(qint64 athleteId)
            QStringLiteral(" FOR UPDATE");
 }
 
-QString StoredEntriesSql(const QList<qint64> &ids)
-{
-    QStringList list;
-    for (qint64 id : ids)
-        list << kvl::sql::number(id);
-    return QStringLiteral("SELECT * FROM kvl_ydybsxmb WHERE ") + meetAndCategory({}) +
-           QStringLiteral(" AND FN_ID IN (") + list.join(QLatin1Char(',')) +
-           QStringLiteral(") FOR UPDATE");
-}
-
 QString KeepEntryLinkSql(qint64 id)
 {
     return QStringLiteral("SELECT FN_TTID, FC_TTBH, FC_YDY_ID INTO @kvl_ttid, @kvl_ttbh, "

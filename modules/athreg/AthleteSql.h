@@ -29,10 +29,9 @@ QStringList EntryColumns();
 
 // The registrations' save's locking reads, taken right after BEGIN in this order: the events
 // whose entrants it counts (one at a time, in event code order), the athletes it writes
-// registrations for (in id order), then the stored rows it rewrites.
+// registrations for (in id order); then the stored rows it rewrites (the stored-row guard).
 QString LockEventSql(qint64 eventId);
 QString LockAthleteSql(qint64 athleteId);
-QString StoredEntriesSql(const QList<qint64> &ids);
 // A stored registration's team link and athlete number, kept in session variables before its
 // rewrite and put back after it: the team module and the athletes' save write those.
 QString KeepEntryLinkSql(qint64 id);

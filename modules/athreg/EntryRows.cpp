@@ -396,7 +396,7 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     const auto dropRows = [this](const QList<qint64> &ids) {
         for (qint64 g : ids) {
             m_newEntries.remove(g);
-            m_entriesAsRead.remove(g);
+            m_entriesAsRead.forget(g);
             if (ClientDataSet2->locate(QStringLiteral("FN_ID"), g))
                 ClientDataSet2->deleteRecord();
             if (ChDataSet2->locate(QStringLiteral("FN_ID"), g))
@@ -526,17 +526,16 @@ bool Tathreg_FM::SaveEntryRows()
         return false;
     QList<qint64> rows;                    // the rows written
     QList<std::pair<qint64, int>> written; // row id, event code
-    QHash<qint64, QString> stored;         // rows the server holds, rewritten, named
     QSet<qint64> athletes;                 // stored athletes registrations are written for
     QSet<qint64> athletesStored;           // added here, stored with their first registrations
-    kvl::DataSet after;                    // the rows as the save wrote them
+    kvl::plugin::TransactionFailure last;
     const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         rows.clear();
         written.clear();
-        stored.clear();
         athletes.clear();
         athletesStored.clear();
-        return kvl::plugin::saveMarkedRows(
+        m_entriesAsRead.begin();
+        const bool done = kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
                 kvl::plugin::SqlStatements sql;
@@ -571,6 +570,7 @@ bool Tathreg_FM::SaveEntryRows()
                 const QString insert = athreg::GetInsertSql(&row, 2, code, eventId);
                 rows << id;
                 written.append({id, code.toInt()});
+                m_entriesAsRead.written(id);
                 if (m_newEntries.contains(id)) {
                     // Only inserted: deleting a key that is not there yet takes a gap lock,
                     // where two stations' saves deadlock.
@@ -583,7 +583,7 @@ bool Tathreg_FM::SaveEntryRows()
                 const QString who = entryWho(name, athleteWho(athlete));
                 const QString gone =
                     who + QStringLiteral("的这项报名已被另一工作站删除。") + NotSaved + ReadAgain;
-                stored.insert(id, who);
+                m_entriesAsRead.expect(id, who + QStringLiteral("的这项报名"), gone);
                 sql << athreg::KeepEntryLinkSql(id)
                     << kvl::plugin::SqlStatement(
                            fromServiceText(G_ComIF->GetSXsql1(
@@ -592,10 +592,13 @@ bool Tathreg_FM::SaveEntryRows()
                     << insert << athreg::RestoreEntryLinkSql(id);
                 return sql;
             },
-            &failure, [&] { return entriesHold(written, rows, after); },
-            [&] { return entryLocksTaken(written, athletes, stored); });
+            &failure, [&] { return entriesHold(written); },
+            [&] { return entryLocksTaken(written, athletes); });
+        last = failure;
+        return done;
     };
     const bool saved = saveMindingNumbers(save, &athletesStored, 2);
+    m_entriesAsRead.finish(saved, last);
     if (!saved) {
         if (!m_entryRefusal.isEmpty())
             m_saveFailure = m_entryRefusal;
@@ -627,17 +630,13 @@ bool Tathreg_FM::SaveEntryRows()
             m_newAthletes.remove(id);
             m_proposedNumbers.remove(id);
         }
-        for (int i = 0; i < after.recordCount(); ++i) {
-            after.setRecNo(i + 1);
-            m_entriesAsRead.takeCurrent(after);
-        }
+        m_entriesAsRead.applyStored(*ds);
     }
     return saved;
 }
 
 kvl::plugin::CheckOutcome Tathreg_FM::entryLocksTaken(const QList<std::pair<qint64, int>> &written,
-                                                      const QSet<qint64> &athletes,
-                                                      const QHash<qint64, QString> &stored)
+                                                      const QSet<qint64> &athletes)
 {
     using kvl::plugin::CheckOutcome;
     m_entryRefusal.clear();
@@ -666,39 +665,21 @@ kvl::plugin::CheckOutcome Tathreg_FM::entryLocksTaken(const QList<std::pair<qint
             return CheckOutcome::Refuse;
         }
     }
-    if (stored.isEmpty())
-        return CheckOutcome::Pass;
-    QList<qint64> sorted = stored.keys();
-    std::sort(sorted.begin(), sorted.end());
-    kvl::DataSet server;
-    if (!kvl::plugin::readDataSet(athreg::StoredEntriesSql(sorted), server))
-        return CheckOutcome::Failed;
-    for (qint64 id : sorted) {
-        if (!server.locate(QStringLiteral("FN_ID"), id)) {
-            m_entryConflict = true;
-            m_entryRefusal = stored.value(id) + QStringLiteral("的这项报名已被另一工作站删除。") +
-                             NotSaved + ReadAgain;
-            return CheckOutcome::Refuse;
-        }
-        const QString column = m_entriesAsRead.changedColumn(server);
-        if (column.isEmpty())
-            continue;
-        QString caption = fieldCaption(column, 2);
-        if (caption.isEmpty())
-            caption = column.startsWith(QStringLiteral("FN_CSXM"))
-                          ? QStringLiteral("参赛项目")
-                          : (column == QStringLiteral("FD_ZGS_CJ") ? QStringLiteral("资格赛成绩")
-                                                                   : column);
+    const CheckOutcome rows = m_entriesAsRead.before()();
+    if (rows == CheckOutcome::Refuse) {
+        // In the registrations' own words: what stays unchanged, and the way out.
         m_entryConflict = true;
-        m_entryRefusal = stored.value(id) + QStringLiteral("的这项报名的“") + caption +
-                         QStringLiteral("”已被另一工作站修改。") + NotSaved + ReadAgain;
-        return CheckOutcome::Refuse;
+        m_entryRefusal = m_entriesAsRead.refusal();
+        const QString tail = QStringLiteral("，保存未完成，数据库中的记录未改变。");
+        if (m_entriesAsRead.missing() == 0 && m_entryRefusal.endsWith(tail)) {
+            m_entryRefusal.chop(tail.size());
+            m_entryRefusal += QStringLiteral("。") + NotSaved + ReadAgain;
+        }
     }
-    return CheckOutcome::Pass;
+    return rows;
 }
 
-kvl::plugin::CheckOutcome Tathreg_FM::entriesHold(const QList<std::pair<qint64, int>> &written,
-                                                  const QList<qint64> &rows, kvl::DataSet &after)
+kvl::plugin::CheckOutcome Tathreg_FM::entriesHold(const QList<std::pair<qint64, int>> &written)
 {
     using kvl::plugin::CheckOutcome;
     const CheckOutcome counts = entryCountsHold(written);
@@ -718,9 +699,7 @@ kvl::plugin::CheckOutcome Tathreg_FM::entriesHold(const QList<std::pair<qint64, 
             return CheckOutcome::Refuse;
         }
     }
-    if (!rows.isEmpty() && !kvl::plugin::readDataSet(athreg::StoredEntriesSql(rows), after))
-        return CheckOutcome::Failed;
-    return CheckOutcome::Pass;
+    return m_entriesAsRead.readBack()();
 }
 
 kvl::plugin::CheckOutcome Tathreg_FM::entryCountsHold(const QList<std::pair<qint64, int>> &written)
@@ -748,45 +727,25 @@ kvl::plugin::CheckOutcome Tathreg_FM::entryCountsHold(const QList<std::pair<qint
 
 void Tathreg_FM::rereadEntries()
 {
-    kvl::DataSet server;
+    kvl::DataSet fresh;
     if (I_RCID == 0 ||
-        !kvl::plugin::readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_RCID)), server,
+        !kvl::plugin::readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_RCID)), fresh,
                                         QStringLiteral("参赛项目")))
         return;
-    kvl::DataSet asRead;
-    asRead.copyFrom(server);
-    kvl::DataSet *list = ClientDataSet2;
-    const qint64 here =
-        list->recordCount() > 0 ? list->field(QStringLiteral("FN_ID")).asInt64() : 0;
     const bool wasBusy = std::exchange(m_busy, true);
-    list->disableControls();
-    for (list->first(); !list->eof(); list->next()) {
-        const qint64 id = list->field(QStringLiteral("FN_ID")).asInt64();
-        if (list->field(QStringLiteral("gridmark")).asInteger() != 1)
-            continue;
-        if (m_newEntries.contains(id) || m_newEntries.inDoubt(id)) {
-            server.append();
-            for (const kvl::FieldDef &f : list->fields())
-                if (server.hasField(f.name))
-                    server.field(f.name).setValue(list->field(f.name).value());
-            server.post();
-            continue;
-        }
-        if (!server.locate(QStringLiteral("FN_ID"), id))
-            continue; // deleted elsewhere: its edits go with it
-        // The edits made here win, except in a column another station changed meanwhile.
-        server.edit();
-        for (const QString &c : m_entriesAsRead.columns())
-            if (m_entriesAsRead.differs(*list, c) && !m_entriesAsRead.differs(server, c))
-                server.field(c).setValue(list->field(c).value());
-        server.field(QStringLiteral("gridmark")).setValue(1);
-        server.post();
-    }
-    list->copyFrom(server);
-    ChDataSet2->copyFrom(server);
-    m_entriesAsRead.take(asRead);
-    if (here != 0)
-        list->locate(QStringLiteral("FN_ID"), here);
-    list->enableControls();
+    m_entriesAsRead.mergeReread(*ClientDataSet2, fresh, [this](qint64 id) {
+        return m_newEntries.contains(id) || m_newEntries.inDoubt(id);
+    });
+    ChDataSet2->copyFrom(*ClientDataSet2);
     m_busy = wasBusy;
+}
+
+QString Tathreg_FM::entryCaption(const QString &column) const
+{
+    const QString shown = fieldCaption(column, 2);
+    if (!shown.isEmpty())
+        return shown;
+    if (column.startsWith(QStringLiteral("FN_CSXM")))
+        return QStringLiteral("参赛项目");
+    return column == QStringLiteral("FD_ZGS_CJ") ? QStringLiteral("资格赛成绩") : QString();
 }

@@ -7,7 +7,7 @@
 #include "NewRowIds.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
-#include "StoredRows.h"
+#include "StoredRowGuard.h"
 
 #include <QHash>
 #include <QPointer>
@@ -172,17 +172,17 @@ private:
     // The registrations' save's locking reads, right after BEGIN: the events counted, the
     // athletes written for, the stored rows rewritten (compared with what the list read).
     kvl::plugin::CheckOutcome entryLocksTaken(const QList<std::pair<qint64, int>> &written,
-                                              const QSet<qint64> &athletes,
-                                              const QHash<qint64, QString> &stored);
-    // After the writes: the limits hold and `after` holds the rows as written.
-    kvl::plugin::CheckOutcome entriesHold(const QList<std::pair<qint64, int>> &written,
-                                          const QList<qint64> &rows, kvl::DataSet &after);
+                                              const QSet<qint64> &athletes);
+    // After the writes: the limits hold; what was written is read back.
+    kvl::plugin::CheckOutcome entriesHold(const QList<std::pair<qint64, int>> &written);
     // Rows a save left in doubt (its COMMIT lost its answer): one the server holds is written
     // as a stored row, one it lacks is named to the operator before it is added again.
     bool settleEntriesInDoubt();
     // Reads the athlete's registrations again, laying the edits of the marked rows over what
     // the server holds (except where another station changed a column); new rows stay.
     void rereadEntries();
+    // The caption a registration column goes by, also for the event's code and id.
+    QString entryCaption(const QString &column) const;
     // "运动员“name”（number）" of an athlete of the list; the cursor stays.
     QString athleteWho(qint64 athlete) const;
     int athleteEventLimit();
@@ -238,7 +238,9 @@ private:
     bool m_entryConflict = false;      // refused for a stored row changed or deleted elsewhere
     qint64 m_goneAthlete = 0;          // refused for an athlete deleted elsewhere
     // The registrations as the list read them (or this station last stored them).
-    athreg::StoredRows m_entriesAsRead{QStringLiteral("FN_ID"), athreg::EntryColumns()};
+    kvl::plugin::StoredRowGuard m_entriesAsRead{
+        QStringLiteral("kvl_ydybsxmb"), athreg::EntryColumns(),
+        [this](const QString &column) { return entryCaption(column); }};
     QString m_saveFailure;       // what a failed save tells instead of the general text
     bool m_failureShown = false; // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
