@@ -405,7 +405,10 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     };
     const auto removeStored = [&](const QStringList &sql) {
         kvl::plugin::TransactionFailure failure;
-        kvl::plugin::SqlStatements statements{{sql.first(), gone}};
+        // A row left in doubt by a lost answer may never have been stored: no gone check.
+        kvl::plugin::SqlStatements statements{m_newEntries.inDoubt(id)
+                                                  ? kvl::plugin::SqlStatement(sql.first())
+                                                  : kvl::plugin::SqlStatement(sql.first(), gone)};
         statements << kvl::plugin::SqlStatements(sql.mid(1));
         if (kvl::plugin::runInTransaction(
                 statements, &failure, {},
