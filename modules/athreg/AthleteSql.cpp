@@ -248,6 +248,42 @@ QString RegistrationCountSql(qint64 athleteId, int eventCode)
            QStringLiteral(" AND FN_CSXM_DM = ") + kvl::sql::number(qint64(eventCode));
 }
 
+QStringList EntryColumns()
+{
+    return {
+        QStringLiteral("FC_CSXM_NAME"), QStringLiteral("FC_BMCJ"),   QStringLiteral("FC_ZHCJ"),
+        QStringLiteral("FC_ZGS_CJ"),    QStringLiteral("FN_SFZY"),   QStringLiteral("FN_SFZZ"),
+        QStringLiteral("FN_SJ"),        QStringLiteral("FC_BZ"),     QStringLiteral("FN_CSXM_DM"),
+        QStringLiteral("FN_CSXM_ID"),   QStringLiteral("FD_ZGS_CJ"), QStringLiteral("FN_YDY_ID2")};
+}
+
+QString LockEventSql(qint64 eventId)
+{
+    return QStringLiteral("SELECT FN_ID FROM kvl_csbsxmb WHERE FN_ID = ") +
+           kvl::sql::number(eventId) + QStringLiteral(" FOR UPDATE");
+}
+
+QString LockAthleteSql(qint64 athleteId)
+{
+    return QStringLiteral("SELECT FN_ID FROM kvl_ydyb WHERE ") + meetAndCategory({}) +
+           QStringLiteral(" AND FN_ID = ") + kvl::sql::number(athleteId) +
+           QStringLiteral(" FOR UPDATE");
+}
+
+QString KeepEntryLinkSql(qint64 id)
+{
+    return QStringLiteral("SELECT FN_TTID, FC_TTBH, FC_YDY_ID INTO @kvl_ttid, @kvl_ttbh, "
+                          "@kvl_ydyid FROM kvl_ydybsxmb WHERE FN_ID = ") +
+           kvl::sql::number(id) + QStringLiteral(" FOR UPDATE");
+}
+
+QString RestoreEntryLinkSql(qint64 id)
+{
+    return QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = @kvl_ttid, FC_TTBH = @kvl_ttbh, "
+                          "FC_YDY_ID = @kvl_ydyid WHERE FN_ID = ") +
+           kvl::sql::number(id);
+}
+
 QString GetAthleteListSql(int kind, const QStringList &params)
 {
     switch (kind) {

@@ -601,6 +601,7 @@ void Tathreg_FM::ydy_qd_ButtonClick()
             return;
         }
         ChDataSet2->copyFrom(*ClientDataSet2);
+        m_entriesAsRead.takeList(*ClientDataSet2);
     }
     ChDataSet1->copyFrom(*ClientDataSet1);
     if (G_ComIF->GetUserRole() >= 0) {
@@ -737,6 +738,7 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     m_entriesRead.read(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
                        QStringLiteral("参赛项目"));
     ChDataSet2->copyFrom(*ClientDataSet2);
+    m_entriesAsRead.takeList(*ClientDataSet2);
     m_busy = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AthleteSql.h"
 #include "DataRead.h"
 #include "EntryLimits.h"
 #include "FormTypes.h"
@@ -189,6 +190,25 @@ private:
     // Inside the registrations' save: every count the written rows passed when their events
     // were chosen still holds with them stored; refused, m_entryRefusal says why.
     kvl::plugin::CheckOutcome entryCountsHold(const QList<std::pair<qint64, int>> &written);
+    // The registrations' save's locking reads, right after BEGIN: the events counted, the
+    // athletes written for, the stored rows rewritten (compared with what the list read).
+    kvl::plugin::CheckOutcome entryLocksTaken(const QList<std::pair<qint64, int>> &written,
+                                              const QSet<qint64> &athletes);
+    // After the writes: the limits hold; what was written is read back.
+    kvl::plugin::CheckOutcome entriesHold(const QList<std::pair<qint64, int>> &written);
+    // Rows a save left in doubt (its COMMIT lost its answer): one the server holds is written
+    // as a stored row, one it lacks is named to the operator before it is added again.
+    bool settleEntriesInDoubt();
+    // Reads the athlete's registrations again, laying the edits of the marked rows over what
+    // the server holds (except where another station changed a column); new rows stay.
+    void rereadEntries();
+    // The caption a registration column goes by, also for the event's code and id.
+    QString entryCaption(const QString &column) const;
+    // "运动员“name”（number）" of an athlete of the list; the cursor stays.
+    QString athleteWho(qint64 athlete) const;
+    int athleteEventLimit();
+    // The events of `rows` that count toward the athlete's limit, leaving out row `skip`.
+    int athleteEventSum(kvl::DataSet &rows, qint64 skip);
     void storeAcceptedEvent();
     bool addSubEventRows(const QString &range);
     // A count query's CN; nullopt when the query failed.
@@ -236,8 +256,14 @@ private:
     kvl::plugin::NewRowIds m_newAthletes, m_newEntries;
     athreg::EntryLimits m_entryLimits; // the counts each registration passed
     QString m_entryRefusal;            // why the registrations' save was refused
-    QString m_saveFailure;             // what a failed save tells instead of the general text
-    bool m_failureShown = false;       // a failed save's box was shown already
+    bool m_entryConflict = false;      // refused for a stored row changed or deleted elsewhere
+    qint64 m_goneAthlete = 0;          // refused for an athlete deleted elsewhere
+    // The registrations as the list read them (or this station last stored them).
+    kvl::plugin::StoredRowGuard m_entriesAsRead{
+        QStringLiteral("kvl_ydybsxmb"), athreg::EntryColumns(),
+        [this](const QString &column) { return entryCaption(column); }};
+    QString m_saveFailure;       // what a failed save tells instead of the general text
+    bool m_failureShown = false; // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
     // The numbers the server holds for the listed athletes (id to number, as stored), so that a

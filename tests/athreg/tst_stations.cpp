@@ -31,8 +31,11 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -160,6 +163,19 @@ private Q_SLOTS:
     void freeNumberCostsTheSameAtAnySize();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void sameEventWaitsInsteadOfDeadlock_data();
+    void sameEventWaitsInsteadOfDeadlock();
+    void rewriteKeepsTheServersTeamLink_data();
+    void rewriteKeepsTheServersTeamLink();
+    void entryDeletedElsewhereIsNotBroughtBack_data();
+    void entryDeletedElsewhereIsNotBroughtBack();
+    void deleteOfAnEntryDeletedElsewhereSaysSo();
+    void entryForAnAthleteDeletedElsewhereIsRefused();
+    void athleteEventLimitCountedAtSave();
+    void entryChangedElsewhereIsRefused_data();
+    void entryChangedElsewhereIsRefused();
+    void entryInDoubtIsSettledOnTheServer_data();
+    void entryInDoubtIsSettledOnTheServer();
 
 private:
     Tathreg_FM *use(Station &s); // the station the next clicks are made on
@@ -169,6 +185,9 @@ private:
     void addEntry(Station &s, const QString &event);
     void focusAthlete(Station &s, qint64 id);
     void storeTwoAthletes();
+    // Registrations of athlete 1 (0101): 100米 (id 11) and 跳远 (id 12).
+    void storeTwoEntries();
+    void editEntry(Station &s, qint64 id, const QString &column, const QString &value);
     void typeNumber(Station &s, const QString &number);
     // Types into a detail editor of the focused athlete and leaves it.
     void typeDetail(Station &s, const QString &editor, const QString &text);
@@ -859,6 +878,23 @@ void Stations::storeTwoAthletes()
         "1, 1, '甲'), (2, 8101, 1, '0102', 31, 3, 41, 1, 1, '乙')"));
 }
 
+void Stations::storeTwoEntries()
+{
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_ID2, "
+        "FN_CSXM_DM, FC_CSXM_NAME, FN_CSXM_ID, FC_BZ) VALUES (11, 8101, 1, '0101', 1, 1001, "
+        "'100米', 6001, ''), (12, 8101, 1, '0101', 1, 1002, '跳远', 6002, '')"));
+}
+
+void Stations::editEntry(Station &s, qint64 id, const QString &column, const QString &value)
+{
+    Tathreg_FM *f = use(s);
+    QVERIFY(f->ClientDataSet2->locate(QStringLiteral("FN_ID"), id));
+    kvl::GridColumn *c = f->ydy_xm_View->column(column);
+    QVERIFY(c);
+    QVERIFY(f->ydy_xm_View->gridModel()->writeValue(f->ClientDataSet2->recNo() - 1, c, value));
+}
+
 void Stations::entryFilledMeanwhileIsRefusedAtSave_data()
 {
     QTest::addColumn<int>("entrants"); // FN_XMRS of 100米
@@ -1120,15 +1156,19 @@ void Stations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         save->click();
-        // The next save asks the server: one that is not there is named before he is stored
-        // again (the default answer stores him).
-        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer))
-            QCOMPARE(m_dialogs->texts(),
-                     QStringList{QStringLiteral(
-                         "运动员“甲”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能"
-                         "存入，或已被另一工作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n"
-                         "选“否”则不保存，列表中的修改仍保留；不要该运动员时，请选中他并按“删除”"
-                         "。")});
+        // The next save asks the server: an athlete or a registration that is not there is
+        // named before it goes in again (the default answers add them).
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer)) {
+            QStringList asked{QStringLiteral(
+                "运动员“甲”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或"
+                "已被另一工作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，"
+                "列表中的修改仍保留；不要该运动员时，请选中他并按“删除”。")};
+            if (entrySave)
+                asked << QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有（未保"
+                                        "存，或已被另一工作站删除）：\n“100米”：运动员“甲”（0101）"
+                                        "\n重新添加并保存吗？");
+            QCOMPARE(m_dialogs->texts(), asked);
+        }
         m_dialogs->clear();
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
@@ -1146,6 +1186,421 @@ void Stations::lostCommitAnswer()
         QCOMPARE(m_dialogs->texts(), QStringList());
         QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(2));
     }
+}
+
+void Stations::sameEventWaitsInsteadOfDeadlock_data()
+{
+    QTest::addColumn<int>("entrants"); // FN_XMRS of 100米
+    QTest::addColumn<bool>("bothStored");
+    QTest::newRow("room for both: both stored") << 3 << true;
+    QTest::newRow("one place: the second refused") << 1 << false;
+}
+
+// B's save of 乙's 100米 is replayed on a session of its own, statement by statement as the
+// server logged it, and held after its writes; A saves 甲's 100米 meanwhile, and B's save ends
+// once A waits. Both stations take their locks in one order, so A waits for B instead of the
+// two deadlocking (A runs once, B is no victim); the limit still refuses A when B took the
+// last place.
+void Stations::sameEventWaitsInsteadOfDeadlock()
+{
+    QFETCH(int, entrants);
+    QFETCH(bool, bothStored);
+    m_db->exec(
+        QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = %1 WHERE FN_ID = 6001").arg(entrants));
+    const auto restore =
+        qScopeGuard([this] { m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0")); });
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 2);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("100米"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    // B's save as the server logged it; its rows are removed again, for the replay.
+    const qint64 bSession = kvltest::sessionConnectionId(*m_b.uni);
+    m_db->exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    m_db->exec(QStringLiteral("SET GLOBAL general_log = 1"));
+    use(m_b)->yxm_bc_Button->click();
+    m_db->exec(QStringLiteral("SET GLOBAL general_log = 0"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QStringList logged;
+    for (const kvltest::Row &row :
+         m_db->query(QStringLiteral("SELECT argument FROM mysql.general_log WHERE thread_id = %1 "
+                                    "AND command_type = 'Query'")
+                         .arg(bSession)))
+        logged << row.at(0).value_or(QString());
+    const qsizetype begin = logged.lastIndexOf(QStringLiteral("START TRANSACTION"));
+    QVERIFY(begin >= 0);
+    QStringList tx = logged.mid(begin);
+    tx = tx.mid(0, tx.indexOf(QStringLiteral("COMMIT")));
+    qsizetype lastWrite = -1;
+    for (qsizetype i = 0; i < tx.size(); ++i)
+        if (!tx.at(i).startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+            !tx.at(i).startsWith(QStringLiteral("SHOW"), Qt::CaseInsensitive))
+            lastWrite = i;
+    QVERIFY(lastWrite > 0);
+    m_db->exec(QStringLiteral("DELETE FROM kvl_ydybsxmb WHERE FN_YDY_ID2 = 2"));
+    kvltest::TestDb other(m_settings.database);
+    for (qsizetype i = 0; i <= lastWrite; ++i)
+        other.exec(tx.at(i));
+    const qint64 aSession = kvltest::sessionConnectionId(*m_a.uni);
+    std::atomic<bool> otherFailed{false};
+    std::thread finish([&] {
+        kvltest::TestDb watch(m_settings.database);
+        const QString waiting =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                           "AND COMMAND = 'Query' AND TIME_MS > 100")
+                .arg(aSession);
+        for (int i = 0; i < 500 && watch.count(waiting) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        try {
+            for (qsizetype i = lastWrite + 1; i < tx.size(); ++i)
+                other.exec(tx.at(i));
+            other.exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception &) {
+            otherFailed = true;
+            other.exec(QStringLiteral("ROLLBACK"));
+        }
+    });
+    const auto inserts = [this] {
+        return kvltest::sessionCounter(*m_a.uni, u"SHOW SESSION STATUS LIKE 'Com_insert'");
+    };
+    const qint64 before = inserts();
+    use(m_a)->yxm_bc_Button->click();
+    finish.join();
+    QVERIFY(!otherFailed);
+    QCOMPARE(inserts() - before, qint64(1)); // one run: A was no deadlock victim either
+    const QString hundred = QStringLiteral("FN_CSXM_DM = 1001");
+    QCOMPARE(count(hundred + QStringLiteral(" AND FN_YDY_ID2 = 2"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    if (bothStored) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+        QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(2));
+        return;
+    }
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“100米”：该项目参赛人数已报满！参赛项目未保存，数据库中"
+                                        "的记录未改变。请删除或更换该项目后再保存。")});
+    QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QVERIFY(m_a.form->If_bc_xm);
+}
+
+void Stations::rewriteKeepsTheServersTeamLink_data()
+{
+    QTest::addColumn<bool>("inTeamWhenListed");
+    QTest::newRow("joined meanwhile: stays in the team") << false;
+    QTest::newRow("released meanwhile: does not come back") << true;
+}
+
+// A lists 甲's 100米; the team module's session puts him into a team (or releases him); A
+// edits the row's remark and saves: the row keeps the link the server holds.
+void Stations::rewriteKeepsTheServersTeamLink()
+{
+    QFETCH(bool, inTeamWhenListed);
+    storeTwoAthletes();
+    storeTwoEntries();
+    const QString join =
+        QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 900, FC_TTBH = '0030110010001' WHERE "
+                       "FN_ID = 11");
+    const QString release =
+        QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 0, FC_TTBH = '' WHERE FN_ID = 11");
+    if (inTeamWhenListed)
+        m_db->exec(join);
+    confirm(m_a);
+    focusAthlete(m_a, 1);
+    kvltest::TestDb teams(m_settings.database);
+    teams.exec(inTeamWhenListed ? release : join);
+    editEntry(m_a, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("改了备注"));
+    use(m_a)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    const QString link = inTeamWhenListed ? QStringLiteral("FN_TTID = 0 AND FC_TTBH = ''")
+                                          : QStringLiteral("FN_TTID = 900 AND FC_TTBH = "
+                                                           "'0030110010001'");
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '改了备注' AND FC_YDY_ID = '0101' AND ") +
+                       link,
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+}
+
+void Stations::entryDeletedElsewhereIsNotBroughtBack_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("是: read again, the other edit saves") << int(QMessageBox::Yes);
+    QTest::newRow("否: the form stays as it is") << int(QMessageBox::No);
+}
+
+// B deletes 甲's 100米 with its grid's "删除" and registers 乙 in the freed place; A, still
+// listing the row, edits its remark and 跳远's, and saves: refused whole, naming the event and
+// the athlete, nothing brought back. "是" reads the list again (100米 gone, the 跳远 edit kept
+// and marked) and the next save stores it.
+void Stations::entryDeletedElsewhereIsNotBroughtBack()
+{
+    QFETCH(int, answer);
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 1 WHERE FN_ID = 6001"));
+    const auto restore =
+        qScopeGuard([this] { m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0")); });
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    Tathreg_FM *b = use(m_b);
+    QVERIFY(b->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+    m_dialogs->answers = {QMessageBox::Ok};
+    b->yxm_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 11"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    focusAthlete(m_b, 2);
+    addEntry(m_b, QStringLiteral("100米"));
+    b->yxm_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1001 AND FN_YDY_ID2 = 2"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    m_dialogs->clear();
+    editEntry(m_a, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("改了备注"));
+    editEntry(m_a, 12, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("跳远备注"));
+    Tathreg_FM *a = use(m_a);
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“100米”：运动员“甲”（0101）的这项报名已被另一工作站删除。"
+                                        "参赛项目未保存，数据库中的记录未改变。重新读取该运动员的"
+                                        "参赛项目吗？其他项目的修改将保留。")});
+    QCOMPARE(m_dialogs->shown.constFirst().defaultButton, QMessageBox::Yes);
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1001"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(0));
+    QVERIFY(a->If_bc_xm);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(a->ClientDataSet2->recordCount(), 2);
+        return;
+    }
+    QCOMPARE(a->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64(), qint64(12));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             QStringLiteral("跳远备注"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(a->ChDataSet2->recordCount(), 1);
+    m_dialogs->clear();
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!a->If_bc_xm);
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 12 AND FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 11"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+}
+
+// B deletes 甲's 100米; A, still listing it, deletes it too: told so, and it leaves A's list.
+void Stations::deleteOfAnEntryDeletedElsewhereSaysSo()
+{
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    for (Station *s : {&m_b, &m_a}) {
+        Tathreg_FM *f = use(*s);
+        QVERIFY(f->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+        m_dialogs->answers = {QMessageBox::Ok};
+        f->yxm_sc_Button->click();
+    }
+    QCOMPARE(m_dialogs->texts().size(), 3);
+    QCOMPARE(m_dialogs->texts().last(),
+             QStringLiteral("“100米”：运动员“甲”（0101）的这项报名已被另一工作站删除。"));
+    QCOMPARE(m_a.form->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(m_a.form->ChDataSet2->recordCount(), 1);
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+}
+
+// A deletes 甲 with his registrations; B, still listing him, adds 100米 and saves: refused,
+// naming him, no orphan; his registrations leave B's form, so "确定" offers nothing to save.
+void Stations::entryForAnAthleteDeletedElsewhereIsRefused()
+{
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    m_dialogs->answers = {QMessageBox::Ok};
+    use(m_a)->ydy_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1")), qint64(0));
+    m_dialogs->clear();
+    addEntry(m_b, QStringLiteral("100米"));
+    Tathreg_FM *b = use(m_b);
+    b->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“甲”（0101）已被另一工作站删除，参赛项目未保存，数据"
+                                        "库中的记录未改变。他的参赛项目已从列表中清除。请按“确定”"
+                                        "重新读取运动员列表。")});
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    QVERIFY(!b->If_bc_xm);
+    m_dialogs->clear();
+    confirm(m_b);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(b->ClientDataSet1->recordCount(), 1);
+}
+
+// With one individual event per athlete, A chooses 100米 and B 跳远 for 甲; each passes when
+// chosen, A saves first: B's save counts his events again and is refused.
+void Stations::athleteEventLimitCountedAtSave()
+{
+    m_db->exec(QStringLiteral("UPDATE kvl_dict SET lemma = '1' WHERE code = '102007'"));
+    const auto restore = qScopeGuard([this] {
+        m_db->exec(QStringLiteral("UPDATE kvl_dict SET lemma = '3' WHERE code = '102007'"));
+    });
+    for (Station *s : {&m_a, &m_b}) {
+        use(*s);
+        s->form->shown(); // reads the settings again
+    }
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("跳远"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    use(m_a)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    use(m_b)->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                     "“跳远”：一个运动员只能报\"1\"个个人比赛项目。参赛项目未保存，"
+                                     "数据库中的记录未改变。请删除或更换该项目后再保存。")});
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QVERIFY(m_b.form->If_bc_xm);
+}
+
+void Stations::entryChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("是: read again, A's edits laid over B's") << int(QMessageBox::Yes);
+    QTest::newRow("否: the form stays as it is") << int(QMessageBox::No);
+}
+
+// Both list 甲's registrations; B saves a remark on 100米; A, whose list holds the old row,
+// saves an entry result there and a remark on 跳远: refused whole, naming the row and the
+// field B changed. "是" reads the list again: B's remark with A's entry result and A's 跳远
+// remark, still marked; the next save stores them without losing B's remark.
+void Stations::entryChangedElsewhereIsRefused()
+{
+    QFETCH(int, answer);
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    editEntry(m_b, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("乙站备注"));
+    use(m_b)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    editEntry(m_a, 11, QStringLiteral("ydy_bmcj_Column"), QStringLiteral("12.5"));
+    editEntry(m_a, 12, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("跳远备注"));
+    Tathreg_FM *a = use(m_a);
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                     "“100米”：运动员“甲”（0101）的这项报名的“备注”已被另一工作站"
+                                     "修改。参赛项目未保存，数据库中的记录未改变。重新读取该运动"
+                                     "员的参赛项目吗？其他项目的修改将保留。")});
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '乙站备注' AND IFNULL(FC_BMCJ, '') = ''"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(0));
+    QVERIFY(a->If_bc_xm);
+    QVERIFY(a->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BMCJ")).asString(),
+             QStringLiteral("12.5"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             answer == QMessageBox::Yes ? QStringLiteral("乙站备注") : QString());
+    QVERIFY(a->ClientDataSet2->locate(QStringLiteral("FN_ID"), 12));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             QStringLiteral("跳远备注"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    if (answer == QMessageBox::No)
+        return;
+    m_dialogs->clear();
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!a->If_bc_xm);
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '乙站备注' AND FC_BMCJ = '12.5'"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 12 AND FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+}
+
+void Stations::entryInDoubtIsSettledOnTheServer_data()
+{
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("deletedElsewhere");
+    QTest::addColumn<int>("answer"); // to the question naming the row; 0: none asked
+    QTest::newRow("stored and there: written as a stored row")
+        << int(Cut::AfterServer) << false << 0;
+    QTest::newRow("stored, deleted elsewhere: named, 是 adds it again")
+        << int(Cut::AfterServer) << true << int(QMessageBox::Yes);
+    QTest::newRow("stored, deleted elsewhere: named, 否 keeps it unsaved")
+        << int(Cut::AfterServer) << true << int(QMessageBox::No);
+    QTest::newRow("not stored: named, 是 adds it")
+        << int(Cut::BeforeServer) << false << int(QMessageBox::Yes);
+}
+
+// A's save of 甲's 100米 ends uncertain (its COMMIT lost its answer, the server unreachable);
+// B may delete the row meanwhile. A's next save asks the server: a row that is there is
+// rewritten once, one that is not is named before it is added again.
+void Stations::entryInDoubtIsSettledOnTheServer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, deletedElsewhere);
+    QFETCH(int, answer);
+    storeTwoAthletes();
+    confirm(m_a);
+    focusAthlete(m_a, 1);
+    addEntry(m_a, QStringLiteral("100米"));
+    Tathreg_FM *a = m_a.form;
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), true);
+        a->yxm_bc_Button->click();
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QCOMPARE(m_dialogs->texts().size(), 1); // the uncertain save's text
+    QVERIFY(a->If_bc_xm);
+    m_dialogs->clear();
+    const QString hundred = QStringLiteral("FN_YDY_ID2 = 1 AND FN_CSXM_DM = 1001");
+    if (deletedElsewhere) {
+        confirm(m_b);
+        focusAthlete(m_b, 1);
+        Tathreg_FM *b = use(m_b);
+        QVERIFY(b->ClientDataSet2->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("100米")));
+        m_dialogs->answers = {QMessageBox::Ok};
+        b->yxm_sc_Button->click();
+        QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(0));
+        m_dialogs->clear();
+    }
+    if (answer != 0)
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    use(m_a)->yxm_bc_Button->click();
+    if (answer == 0) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有"
+                                            "（未保存，或已被另一工作站删除）：\n“100米”：运动员"
+                                            "“甲”（0101）\n重新添加并保存吗？")});
+    }
+    const bool stored = answer != int(QMessageBox::No);
+    QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(stored ? 1 : 0));
+    QCOMPARE(a->If_bc_xm, !stored);
+    if (!stored)
+        QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
 }
 
 QTEST_MAIN(Stations)
