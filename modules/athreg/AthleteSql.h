@@ -23,8 +23,26 @@ QString GetAthleteListSql(int kind, const QStringList &params);
 // How many registrations of the athlete for the event there are, as CN.
 QString RegistrationCountSql(qint64 athleteId, int eventCode);
 
+// The registration columns the athlete form writes and compares with the server's row before
+// it rewrites one; the team link and the athlete number are not among them.
+QStringList EntryColumns();
+
+// The registrations' save's locking reads, taken right after BEGIN in this order: the events
+// whose entrants it counts (one at a time, in event code order), the athletes it writes
+// registrations for (in id order); then the stored rows it rewrites (the stored-row guard).
+QString LockEventSql(qint64 eventId);
+QString LockAthleteSql(qint64 athleteId);
+// A stored registration's team link and athlete number, kept in session variables before its
+// rewrite and put back after it: the team module and the athletes' save write those.
+QString KeepEntryLinkSql(qint64 id);
+QString RestoreEntryLinkSql(qint64 id);
+
 // The full INSERT of the dataset's current row: kind 1 an athlete, kind 2 a registration.
 QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const QString &EventId);
+
+// The columns of kvl_ydyb that the athlete save writes from the list's row (all of the full
+// INSERT but the id, meet and category).
+QStringList AthleteRowColumns();
 
 // The athlete number filled with "0"s to the width of the number setting.
 QString PadAthleteNo(const QString &number);

@@ -11,12 +11,16 @@
 #include "athreg_Form.h"
 #include "datagrid.h"
 #include "dataset.h"
+#include "dialogs.h"
 #include "gridview.h"
 #include "sqlquote.h"
 #include "utf16text.h"
 
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSet>
+
+#include <algorithm>
 
 using kvl::u16;
 using kvl::plugin::fromServiceText;
@@ -47,9 +51,11 @@ void Tathreg_FM::AppendEntryRow(kvl::DataSet *ds, qint64 id)
     ds->append();
     ds->field(QStringLiteral("FN_ID")).setValue(id);
     const bool athlete = ClientDataSet1->fieldCount() > 0 && ClientDataSet1->recordCount() > 0;
+    // The number his stored row holds: a typed one reaches his registrations with his row.
     ds->field(QStringLiteral("FC_YDY_ID"))
-        .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString()
-                          : QString());
+        .setValue(
+            athlete ? storedAthleteNumber(ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64())
+                    : QString());
     ds->field(QStringLiteral("FN_YDY_ID2"))
         .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() : 0);
     ds->field(QStringLiteral("FN_SJ")).setValue(0);
@@ -197,29 +203,8 @@ bool Tathreg_FM::CheckEntryAllowed()
             }
         }
     }
-    int limit = levelLimits ? ClientDataSet3->field(QStringLiteral("FN_MR_XMS")).asInteger() : 0;
-    if (limit == 0)
-        limit = F_int3;
-    if (F_int1 != 1)
-        limit = F_int3;
-    int sum = 0;
-    if (limit > 0) {
-        for (int i = 0; i < ChDataSet2->recordCount(); ++i) {
-            ChDataSet2->setRecNo(i + 1);
-            if (ChDataSet2->field(QStringLiteral("FN_ID")).asInt64() == I_JLID)
-                continue;
-            const QString name = ChDataSet2->field(Name).asString();
-            if (name.isEmpty() || !findEvent(ChDataSet4, name))
-                continue;
-            const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
-            if (kind == 1)
-                sum += F_int7 == 1 ? 1 : 0;
-            else if (kind != 2) {
-                const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
-                sum += isIndividual(code) ? 1 : (F_int6 == 1 ? 1 : 0);
-            }
-        }
-    }
+    const int limit = athleteEventLimit();
+    int sum = limit > 0 ? athleteEventSum(*ChDataSet2, I_JLID) : 0;
     if (individual)
         ++sum;
     if (limit < sum) {
@@ -237,8 +222,39 @@ bool Tathreg_FM::CheckEntryAllowed()
             return false;
         }
     }
-    m_entryLimits.record(I_JLID, I_XMDM, S_xmmc, counts);
+    m_entryLimits.record(
+        I_JLID, {I_XMDM, IXM_ID, S_xmmc, counts, I_YDYID, individual && limit > 0 ? limit : 0});
     return true;
+}
+
+int Tathreg_FM::athleteEventLimit()
+{
+    const bool levelLimits =
+        F_int1 == 1 && ClientDataSet3->fieldCount() > 0 && ClientDataSet3->recordCount() > 0;
+    const int level =
+        levelLimits ? ClientDataSet3->field(QStringLiteral("FN_MR_XMS")).asInteger() : 0;
+    return F_int1 == 1 && level != 0 ? level : F_int3;
+}
+
+int Tathreg_FM::athleteEventSum(kvl::DataSet &rows, qint64 skip)
+{
+    int sum = 0;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        rows.setRecNo(i + 1);
+        if (rows.field(QStringLiteral("FN_ID")).asInt64() == skip)
+            continue;
+        const QString name = rows.field(Name).asString();
+        if (name.isEmpty() || !findEvent(ChDataSet4, name))
+            continue;
+        const int kind = ChDataSet4->field(QStringLiteral("FN_ISQNXM")).asInteger();
+        if (kind == 1)
+            sum += F_int7 == 1 ? 1 : 0;
+        else if (kind != 2) {
+            const int code = ChDataSet4->field(QStringLiteral("FN_CSXM_DM")).asInteger();
+            sum += isIndividual(code) ? 1 : (F_int6 == 1 ? 1 : 0);
+        }
+    }
+    return sum;
 }
 
 void Tathreg_FM::storeAcceptedEvent()
@@ -333,6 +349,36 @@ bool Tathreg_FM::ydy_zgcj_ColumnPropertiesValidate(const QString &entered)
     return true;
 }
 
+QString Tathreg_FM::athleteWho(qint64 athlete) const
+{
+    const kvl::DataSet &ds = *ClientDataSet1;
+    const int idColumn = ds.fieldIndex(QStringLiteral("FN_ID"));
+    QString name, number;
+    for (qsizetype r = 0; idColumn >= 0 && r < ds.rowCountAll(); ++r) {
+        if (ds.valueAt(r, idColumn).toLongLong() != athlete)
+            continue;
+        name = ds.valueAt(r, ds.fieldIndex(QStringLiteral("FC_YDY_XM"))).toString().trimmed();
+        number = ds.valueAt(r, ds.fieldIndex(QStringLiteral("FC_YDY_ID"))).toString().trimmed();
+        break;
+    }
+    QString who = QStringLiteral("运动员“") + name + QStringLiteral("”");
+    if (!number.isEmpty())
+        who += QStringLiteral("（") + number + QStringLiteral("）");
+    return who;
+}
+
+namespace {
+
+QString entryWho(const QString &event, const QString &athlete)
+{
+    return QStringLiteral("“") + event + QStringLiteral("”：") + athlete;
+}
+
+const QString NotSaved = QStringLiteral("参赛项目未保存，数据库中的记录未改变。");
+const QString ReadAgain = QStringLiteral("重新读取该运动员的参赛项目吗？其他项目的修改将保留。");
+
+} // namespace
+
 void Tathreg_FM::yxm_sc_ButtonClick()
 {
     if (ClientDataSet2->fieldCount() == 0 || ClientDataSet2->recordCount() == 0 ||
@@ -344,20 +390,48 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     const qint64 id = ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
     const QString deleteRow = fromServiceText(
         G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id))));
+    // A stored row that another station deleted meanwhile is named, and leaves the list.
+    const QString gone =
+        entryWho(name.trimmed(),
+                 athleteWho(ClientDataSet2->field(QStringLiteral("FN_YDY_ID2")).asInt64())) +
+        QStringLiteral("的这项报名已被另一工作站删除。");
+    const auto dropRows = [this](const QList<qint64> &ids) {
+        for (qint64 g : ids) {
+            m_newEntries.remove(g);
+            m_entriesAsRead.forget(g);
+            if (ClientDataSet2->locate(QStringLiteral("FN_ID"), g))
+                ClientDataSet2->deleteRecord();
+            if (ChDataSet2->locate(QStringLiteral("FN_ID"), g))
+                ChDataSet2->deleteRecord();
+        }
+    };
+    const auto removeStored = [&](const QStringList &sql) {
+        kvl::plugin::TransactionFailure failure;
+        // A row left in doubt by a lost answer may never have been stored: no gone check.
+        kvl::plugin::SqlStatements statements{m_newEntries.inDoubt(id)
+                                                  ? kvl::plugin::SqlStatement(sql.first())
+                                                  : kvl::plugin::SqlStatement(sql.first(), gone)};
+        statements << kvl::plugin::SqlStatements(sql.mid(1));
+        if (kvl::plugin::runInTransaction(
+                statements, &failure, {},
+                kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id})))
+            return true;
+        if (!failure.gone.isEmpty()) {
+            dropRows({id});
+            warn(failure.gone);
+        } else {
+            warn(QStringLiteral("删除失败，报名记录未删除。"));
+        }
+        return false;
+    };
     if (name.trimmed().isEmpty()) {
         // A row whose event was never chosen holds nothing to check: it just goes, from the
         // database too should it be stored.
-        if (!m_newEntries.contains(id) &&
-            !kvl::plugin::runInTransaction(
-                {deleteRow}, nullptr, {},
-                kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id}))) {
-            warn(QStringLiteral("删除失败，报名记录未删除。"));
+        if (!m_newEntries.contains(id) && !removeStored({deleteRow})) {
+            ydy_xm_Grid->setFocus();
             return;
         }
-        m_newEntries.remove(id);
-        ClientDataSet2->deleteRecord();
-        if (ChDataSet2->locate(QStringLiteral("FN_ID"), id))
-            ChDataSet2->deleteRecord();
+        dropRows({id});
         ydy_xm_Grid->setFocus();
         return;
     }
@@ -371,28 +445,28 @@ void Tathreg_FM::yxm_sc_ButtonClick()
     QStringList sql{deleteRow};
     if (!range.isEmpty())
         sql << athreg::GetAthleteSql(8, QString::number(I_YDYID), range);
-    if (!kvl::plugin::runInTransaction(
-            sql, nullptr, {}, kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id}))) {
-        warn(QStringLiteral("删除失败，报名记录未删除。"));
+    if (m_newEntries.contains(id)) {
+        // Not stored: only its sub-events may be.
+        if (sql.size() > 1 && !kvl::plugin::runInTransaction(sql.mid(1))) {
+            warn(QStringLiteral("删除失败，报名记录未删除。"));
+            return;
+        }
+    } else if (!removeStored(sql)) {
+        ydy_xm_Grid->setFocus();
         return;
     }
-    QList<qint64> gone{id};
+    QList<qint64> rows{id};
     if (!range.isEmpty()) {
         ClientDataSet2->setFilter(range);
         ClientDataSet2->setFiltered(true);
         for (int i = 0; i < ClientDataSet2->recordCount(); ++i) {
             ClientDataSet2->setRecNo(i + 1);
-            gone << ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
+            rows << ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64();
         }
         ClientDataSet2->setFiltered(false);
         ClientDataSet2->setFilter({});
     }
-    for (qint64 g : gone) {
-        if (ClientDataSet2->locate(QStringLiteral("FN_ID"), g))
-            ClientDataSet2->deleteRecord();
-        if (ChDataSet2->locate(QStringLiteral("FN_ID"), g))
-            ChDataSet2->deleteRecord();
-    }
+    dropRows(rows);
     ydy_xm_Grid->setFocus();
 }
 
@@ -401,19 +475,72 @@ void Tathreg_FM::yxm_bc_ButtonClick()
     SaveIfChanged(2, 0, If_bc_xm);
 }
 
+bool Tathreg_FM::settleEntriesInDoubt()
+{
+    kvl::DataSet *ds = ClientDataSet2;
+    if (ds->fieldCount() == 0)
+        return true;
+    QList<qint64> missing;
+    QStringList named;
+    const int idColumn = ds->fieldIndex(QStringLiteral("FN_ID"));
+    for (qsizetype r = 0; r < ds->rowCountAll(); ++r) {
+        const qint64 id = ds->valueAt(r, idColumn).toLongLong();
+        if (!m_newEntries.inDoubt(id) ||
+            ds->valueAt(r, ds->fieldIndex(QStringLiteral("gridmark"))).toInt() != 1)
+            continue;
+        // The probe's read waits for a transaction of the lost session the server still ends.
+        switch (kvl::plugin::rowsGone(QStringLiteral("kvl_ydybsxmb"), {id})()) {
+        case kvl::plugin::CommitState::NotStored: // there: a stored row, written as one
+            m_newEntries.remove(id);
+            break;
+        case kvl::plugin::CommitState::Stored: // not there
+            missing << id;
+            named << entryWho(
+                ds->valueAt(r, ds->fieldIndex(Name)).toString().trimmed(),
+                athleteWho(
+                    ds->valueAt(r, ds->fieldIndex(QStringLiteral("FN_YDY_ID2"))).toLongLong()));
+            break;
+        case kvl::plugin::CommitState::Unknown:
+            return false;
+        }
+    }
+    if (missing.isEmpty())
+        return true;
+    const auto answer = kvl::Dialogs::instance().ask(
+        QStringLiteral("提示"),
+        QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有（未保存，"
+                       "或已被另一工作站删除）：\n") +
+            named.join(QLatin1Char('\n')) + QStringLiteral("\n重新添加并保存吗？"),
+        kvl::Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        m_failureShown = true; // the box said it all; the rows stay as they are
+        return false;
+    }
+    for (qint64 id : missing)
+        m_newEntries.add(id);
+    return true;
+}
+
 bool Tathreg_FM::SaveEntryRows()
 {
     kvl::DataSet *ds = ClientDataSet2;
-    const bool teamLink =
-        ds->hasField(QStringLiteral("FN_TTID")) && ds->hasField(QStringLiteral("FC_TTBH"));
-    QList<qint64> inserted;
+    m_entryRefusal.clear();
+    m_entryConflict = false;
+    m_goneAthlete = 0;
+    if (!settleEntriesInDoubt())
+        return false;
+    QList<qint64> rows;                    // the rows written
     QList<std::pair<qint64, int>> written; // row id, event code
+    QSet<qint64> athletes;                 // stored athletes registrations are written for
     QSet<qint64> athletesStored;           // added here, stored with their first registrations
+    kvl::plugin::TransactionFailure last;
     const auto save = [&](kvl::plugin::TransactionFailure &failure) {
-        inserted.clear();
+        rows.clear();
         written.clear();
+        athletes.clear();
         athletesStored.clear();
-        return kvl::plugin::saveMarkedRows(
+        m_entriesAsRead.begin();
+        const bool done = kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
                 kvl::plugin::SqlStatements sql;
@@ -432,6 +559,8 @@ bool Tathreg_FM::SaveEntryRows()
                                                            u16(QString::number(athlete)))),
                         {}, insert);
                     athletesStored.insert(athlete);
+                } else if (!athletesStored.contains(athlete)) {
+                    athletes.insert(athlete);
                 }
                 QString code = row.field(QStringLiteral("FN_CSXM_DM")).asString();
                 QString eventId = row.field(QStringLiteral("FN_CSXM_ID")).asString();
@@ -443,35 +572,62 @@ bool Tathreg_FM::SaveEntryRows()
                     }
                 }
                 const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
-                // A new row is only inserted: deleting a key that is not there yet takes a gap
-                // lock, where two stations' saves deadlock.
-                sql << kvl::plugin::rowWrite(
-                    m_newEntries, id, QStringLiteral("kvl_ydybsxmb"),
-                    fromServiceText(G_ComIF->GetSXsql1(11, u16(QStringLiteral("kvl_ydybsxmb")),
-                                                       u16(QString::number(id)))),
-                    {}, athreg::GetInsertSql(&row, 2, code, eventId));
-                inserted << id;
+                const QString insert = athreg::GetInsertSql(&row, 2, code, eventId);
+                rows << id;
                 written.append({id, code.toInt()});
-                // A rewritten registration stays in its team.
-                if (teamLink && (row.field(QStringLiteral("FN_TTID")).asInt64() != 0 ||
-                                 !row.field(QStringLiteral("FC_TTBH")).asString().isEmpty())) {
-                    sql << QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = ") +
-                               kvl::sql::number(row.field(QStringLiteral("FN_TTID")).asInt64()) +
-                               QStringLiteral(", FC_TTBH = ") +
-                               kvl::sql::quote(row.field(QStringLiteral("FC_TTBH")).asString()) +
-                               QStringLiteral(" WHERE FN_ID = ") + kvl::sql::number(id);
+                m_entriesAsRead.written(id);
+                if (m_newEntries.contains(id)) {
+                    // Only inserted: deleting a key that is not there yet takes a gap lock,
+                    // where two stations' saves deadlock.
+                    sql << kvl::plugin::SqlStatement::newRow(insert, QStringLiteral("kvl_ydybsxmb"),
+                                                             id);
+                    return sql;
                 }
+                // A stored row keeps the team link and the athlete number the server holds;
+                // one another station deleted meanwhile is not brought back.
+                const QString who = entryWho(name, athleteWho(athlete));
+                const QString gone =
+                    who + QStringLiteral("的这项报名已被另一工作站删除。") + NotSaved + ReadAgain;
+                m_entriesAsRead.expect(id, who + QStringLiteral("的这项报名"), gone);
+                sql << athreg::KeepEntryLinkSql(id)
+                    << kvl::plugin::SqlStatement(
+                           fromServiceText(G_ComIF->GetSXsql1(
+                               11, u16(QStringLiteral("kvl_ydybsxmb")), u16(QString::number(id)))),
+                           gone)
+                    << insert << athreg::RestoreEntryLinkSql(id);
                 return sql;
             },
-            &failure, [&] { return entryCountsHold(written); });
+            &failure, [&] { return entriesHold(written); },
+            [&] { return entryLocksTaken(written, athletes); });
+        last = failure;
+        return done;
     };
-    m_entryRefusal.clear();
     const bool saved = saveMindingNumbers(save, &athletesStored, 2);
-    if (!saved && !m_entryRefusal.isEmpty())
-        m_saveFailure = m_entryRefusal;
+    m_entriesAsRead.finish(saved, last);
+    if (!saved) {
+        if (!m_entryRefusal.isEmpty())
+            m_saveFailure = m_entryRefusal;
+        else if (m_saveFailure.endsWith(ReadAgain))
+            m_entryConflict = true; // a stored row's DELETE found it gone
+    }
+    if (!saved && m_goneAthlete != 0) {
+        // His registrations cannot be stored: they leave the form, so nothing offers them again.
+        warn(m_saveFailure);
+        discardEntries();
+        return true;
+    }
+    if (!saved && m_entryConflict) {
+        m_failureShown = true;
+        const auto answer = kvl::Dialogs::instance().ask(
+            QStringLiteral("提示"), m_saveFailure, kvl::Dialogs::Icon::Warning,
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            rereadEntries();
+        return false;
+    }
     if (saved) {
         If_bc_xm = false;
-        for (qint64 id : inserted) {
+        for (qint64 id : rows) {
             m_newEntries.remove(id);
             m_entryLimits.forget(id);
         }
@@ -479,8 +635,76 @@ bool Tathreg_FM::SaveEntryRows()
             m_newAthletes.remove(id);
             m_proposedNumbers.remove(id);
         }
+        m_entriesAsRead.applyStored(*ds);
     }
     return saved;
+}
+
+kvl::plugin::CheckOutcome Tathreg_FM::entryLocksTaken(const QList<std::pair<qint64, int>> &written,
+                                                      const QSet<qint64> &athletes)
+{
+    using kvl::plugin::CheckOutcome;
+    m_entryRefusal.clear();
+    m_entryConflict = false;
+    m_goneAthlete = 0;
+    // Every station takes these in one order, so that saves of the same events and athletes
+    // wait for each other instead of deadlocking: the events' rows (the lock of their counts),
+    // the athletes, then the stored rows.
+    for (qint64 event : m_entryLimits.eventsToLock(written)) {
+        kvl::DataSet lock;
+        if (!kvl::plugin::readDataSet(athreg::LockEventSql(event), lock))
+            return CheckOutcome::Failed;
+    }
+    QList<qint64> ids = athletes.values();
+    std::sort(ids.begin(), ids.end());
+    for (qint64 athlete : ids) {
+        kvl::DataSet held;
+        if (!kvl::plugin::readDataSet(athreg::LockAthleteSql(athlete), held))
+            return CheckOutcome::Failed;
+        if (held.recordCount() == 0) {
+            m_goneAthlete = athlete;
+            m_entryRefusal = athleteWho(athlete) + QStringLiteral("已被另一工作站删除，") +
+                             NotSaved +
+                             QStringLiteral("他的参赛项目已从列表中清除。"
+                                            "请按“确定”重新读取运动员列表。");
+            return CheckOutcome::Refuse;
+        }
+    }
+    const CheckOutcome rows = m_entriesAsRead.before()();
+    if (rows == CheckOutcome::Refuse) {
+        // In the registrations' own words: what stays unchanged, and the way out.
+        m_entryConflict = true;
+        m_entryRefusal = m_entriesAsRead.refusal();
+        const QString tail = QStringLiteral("，保存未完成，数据库中的记录未改变。");
+        if (m_entriesAsRead.missing() == 0 && m_entryRefusal.endsWith(tail)) {
+            m_entryRefusal.chop(tail.size());
+            m_entryRefusal += QStringLiteral("。") + NotSaved + ReadAgain;
+        }
+    }
+    return rows;
+}
+
+kvl::plugin::CheckOutcome Tathreg_FM::entriesHold(const QList<std::pair<qint64, int>> &written)
+{
+    using kvl::plugin::CheckOutcome;
+    const CheckOutcome counts = entryCountsHold(written);
+    if (counts != CheckOutcome::Pass)
+        return counts;
+    for (const athreg::EntryLimits::AthleteDue &due : m_entryLimits.athletesDue(written)) {
+        kvl::DataSet held;
+        if (!kvl::plugin::readDataSet(athreg::GetAthleteSql(3, QString::number(due.athlete)) +
+                                          QStringLiteral(" FOR UPDATE"),
+                                      held))
+            return CheckOutcome::Failed;
+        if (athleteEventSum(held, 0) > due.limit) {
+            m_entryRefusal = QStringLiteral("“") + due.eventName + QStringLiteral("”：") +
+                             QStringLiteral("一个运动员只能报\"") + QString::number(due.limit) +
+                             QStringLiteral("\"个个人比赛项目。") + NotSaved +
+                             QStringLiteral("请删除或更换该项目后再保存。");
+            return CheckOutcome::Refuse;
+        }
+    }
+    return m_entriesAsRead.readBack()();
 }
 
 kvl::plugin::CheckOutcome Tathreg_FM::entryCountsHold(const QList<std::pair<qint64, int>> &written)
@@ -488,18 +712,45 @@ kvl::plugin::CheckOutcome Tathreg_FM::entryCountsHold(const QList<std::pair<qint
     using kvl::plugin::CheckOutcome;
     m_entryRefusal.clear();
     for (const athreg::EntryLimits::Due &due : m_entryLimits.due(written)) {
+        // No lock of its own: every save that adds to the count holds the event's row, taken
+        // first. Locking the athletes the count joins would make two stations' saves of
+        // different events wait on each other.
         kvl::DataSet held;
-        if (!kvl::plugin::readDataSet(due.count.sql + QStringLiteral(" FOR UPDATE"), held))
+        if (!kvl::plugin::readDataSet(due.count.sql, held))
             return CheckOutcome::Failed;
         held.first();
         const int count = held.recordCount() > 0 ? held.field(QStringLiteral("CN")).asInteger() : 0;
         if (count > due.count.limit) {
             m_entryRefusal = QStringLiteral("“") + due.eventName + QStringLiteral("”：") +
-                             due.count.reason +
-                             QStringLiteral("参赛项目未保存，数据库中的记录未改变。"
-                                            "请删除或更换该项目后再保存。");
+                             due.count.reason + NotSaved +
+                             QStringLiteral("请删除或更换该项目后再保存。");
             return CheckOutcome::Refuse;
         }
     }
     return CheckOutcome::Pass;
+}
+
+void Tathreg_FM::rereadEntries()
+{
+    kvl::DataSet fresh;
+    if (I_RCID == 0 ||
+        !kvl::plugin::readDataSetOrWarn(athreg::GetAthleteSql(3, QString::number(I_RCID)), fresh,
+                                        QStringLiteral("参赛项目")))
+        return;
+    const bool wasBusy = std::exchange(m_busy, true);
+    m_entriesAsRead.mergeReread(*ClientDataSet2, fresh, [this](qint64 id) {
+        return m_newEntries.contains(id) || m_newEntries.inDoubt(id);
+    });
+    ChDataSet2->copyFrom(*ClientDataSet2);
+    m_busy = wasBusy;
+}
+
+QString Tathreg_FM::entryCaption(const QString &column) const
+{
+    const QString shown = fieldCaption(column, 2);
+    if (!shown.isEmpty())
+        return shown;
+    if (column.startsWith(QStringLiteral("FN_CSXM")))
+        return QStringLiteral("参赛项目");
+    return column == QStringLiteral("FD_ZGS_CJ") ? QStringLiteral("资格赛成绩") : QString();
 }

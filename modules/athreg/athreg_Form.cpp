@@ -49,7 +49,10 @@ void checkColumn(kvl::GridColumn *c)
 
 } // namespace
 
-Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
+Tathreg_FM::Tathreg_FM(QWidget *page)
+    : PluginForm(page),
+      m_athletesRead(QStringLiteral("kvl_ydyb"), athreg::AthleteRowColumns(),
+                     [this](const QString &column) { return fieldCaption(column, 1); })
 {
     setObjectName(QStringLiteral("athreg_FM"));
     ClientDataSet1 = namedDataSet(this, "ClientDataSet1");
@@ -581,8 +584,11 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(1, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
+    m_listSql = S_SQL;
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;
@@ -595,6 +601,7 @@ void Tathreg_FM::ydy_qd_ButtonClick()
             return;
         }
         ChDataSet2->copyFrom(*ClientDataSet2);
+        m_entriesAsRead.takeList(*ClientDataSet2);
     }
     ChDataSet1->copyFrom(*ClientDataSet1);
     if (G_ComIF->GetUserRole() >= 0) {
@@ -685,8 +692,11 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(2, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
+    m_listSql = S_SQL;
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;
@@ -728,6 +738,7 @@ void Tathreg_FM::ydy_qk_ViewFocusedRecordChanged()
     m_entriesRead.read(athreg::GetAthleteSql(3, QString::number(I_YDYID)), *ClientDataSet2,
                        QStringLiteral("参赛项目"));
     ChDataSet2->copyFrom(*ClientDataSet2);
+    m_entriesAsRead.takeList(*ClientDataSet2);
     m_busy = false;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "AthleteSql.h"
 #include "DataRead.h"
 #include "EntryLimits.h"
 #include "FormTypes.h"
 #include "NewRowIds.h"
 #include "PluginForm.h"
 #include "SqlTransaction.h"
+#include "StoredRowGuard.h"
 
 #include <QHash>
 #include <QPointer>
@@ -126,6 +128,9 @@ private:
     void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
     bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);
     bool SaveAthleteRows();
+    // A stored athlete whose name was emptied is deleted by the save with his registrations:
+    // asked first, as "删除" asks; false when declined.
+    bool confirmNamelessDeletes();
     // The first number of the unit's range that no athlete holds; false (and told) when there
     // is none or the lookup failed.
     bool findFreeNumber(QString &number);
@@ -150,7 +155,25 @@ private:
     // Names every clash; when the form proposed all those numbers, offers the next free ones
     // in the same box and renumbers on "是" (true: save again).
     bool offerFreeNumbers(const QList<NumberClash> &clashes);
+    // A save refused for a stored athlete the server no longer holds: names him and offers to
+    // store him again from the list (true: save again).
+    bool offerToStoreAgain(qint64 id, const QString &refusal);
+    // A save refused for an athlete another station changed: the list is read again, keeping
+    // every other edit; the text that says so.
+    QString changedElsewhereText();
+    // Before a save: the athletes of an uncertain save are found on the server (stored rows
+    // from then on) or named and, when the operator agrees, stored again; false when not.
+    bool settleAthletesInDoubt();
+    QString athleteName(kvl::DataSet &row) const;
     void renumber(qint64 id, const QString &number);
+    // After the athlete list was read: what the server holds of its athletes.
+    void athletesRead();
+    void rememberStoredNumbers(const kvl::DataSet &from);
+    // The number the server holds for athlete `id`; the list's number while he is not stored
+    // or not known to be.
+    QString storedAthleteNumber(qint64 id) const;
+    // After a save: his listed registrations carry the number his stored row holds.
+    void carryNumberIntoEntries(qint64 id, const QString &number);
     // Runs `save`; refused for a duplicate key, it names the taken numbers (and offers free
     // ones) in m_saveFailure, or, when the number another station held has gone again
     // meanwhile (renumbered, deleted), runs the save once more.
@@ -167,6 +190,25 @@ private:
     // Inside the registrations' save: every count the written rows passed when their events
     // were chosen still holds with them stored; refused, m_entryRefusal says why.
     kvl::plugin::CheckOutcome entryCountsHold(const QList<std::pair<qint64, int>> &written);
+    // The registrations' save's locking reads, right after BEGIN: the events counted, the
+    // athletes written for, the stored rows rewritten (compared with what the list read).
+    kvl::plugin::CheckOutcome entryLocksTaken(const QList<std::pair<qint64, int>> &written,
+                                              const QSet<qint64> &athletes);
+    // After the writes: the limits hold; what was written is read back.
+    kvl::plugin::CheckOutcome entriesHold(const QList<std::pair<qint64, int>> &written);
+    // Rows a save left in doubt (its COMMIT lost its answer): one the server holds is written
+    // as a stored row, one it lacks is named to the operator before it is added again.
+    bool settleEntriesInDoubt();
+    // Reads the athlete's registrations again, laying the edits of the marked rows over what
+    // the server holds (except where another station changed a column); new rows stay.
+    void rereadEntries();
+    // The caption a registration column goes by, also for the event's code and id.
+    QString entryCaption(const QString &column) const;
+    // "运动员“name”（number）" of an athlete of the list; the cursor stays.
+    QString athleteWho(qint64 athlete) const;
+    int athleteEventLimit();
+    // The events of `rows` that count toward the athlete's limit, leaving out row `skip`.
+    int athleteEventSum(kvl::DataSet &rows, qint64 skip);
     void storeAcceptedEvent();
     bool addSubEventRows(const QString &range);
     // A count query's CN; nullopt when the query failed.
@@ -214,9 +256,21 @@ private:
     kvl::plugin::NewRowIds m_newAthletes, m_newEntries;
     athreg::EntryLimits m_entryLimits; // the counts each registration passed
     QString m_entryRefusal;            // why the registrations' save was refused
-    QString m_saveFailure;             // what a failed save tells instead of the general text
-    bool m_failureShown = false;       // a failed save's box was shown already
+    bool m_entryConflict = false;      // refused for a stored row changed or deleted elsewhere
+    qint64 m_goneAthlete = 0;          // refused for an athlete deleted elsewhere
+    // The registrations as the list read them (or this station last stored them).
+    kvl::plugin::StoredRowGuard m_entriesAsRead{
+        QStringLiteral("kvl_ydybsxmb"), athreg::EntryColumns(),
+        [this](const QString &column) { return entryCaption(column); }};
+    QString m_saveFailure;       // what a failed save tells instead of the general text
+    bool m_failureShown = false; // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
+    // The numbers the server holds for the listed athletes (id to number, as stored), so that a
+    // changed number reaches his registrations only with his row, in the same transaction.
+    QHash<qint64, QString> m_storedNumbers;
+    // What the list read of its stored athletes, in the columns the save writes.
+    kvl::plugin::StoredRowGuard m_athletesRead;
+    QString m_listSql;                        // the query that read the athlete list
     kvl::plugin::FollowingRead m_entriesRead; // the focused athlete's registrations
 };

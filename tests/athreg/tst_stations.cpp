@@ -13,6 +13,7 @@
 #include "athreg_Form.h"
 #include "choicecombobox.h"
 #include "dataset.h"
+#include "dbtextedit.h"
 #include "dialogs.h"
 #include "gridcolumn.h"
 #include "gridmodel.h"
@@ -30,7 +31,11 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 using kvl::plugin::G_ComIF;
 using kvl::plugin::G_UniDataIF;
@@ -65,6 +70,61 @@ struct Station
     Tathreg_FM *form = nullptr;
 };
 
+// Answers as the scripted dialogs do and lets the other station work while a question is up,
+// as it does while an operator reads the box.
+class WhileAsked final : public kvl::Dialogs
+{
+public:
+    WhileAsked(kvl::ScriptedDialogs &inner, std::function<void()> meanwhile)
+        : m_inner(inner), m_meanwhile(std::move(meanwhile))
+    {
+        kvl::Dialogs::install(this);
+    }
+    ~WhileAsked() override { kvl::Dialogs::install(&m_inner); }
+    Q_DISABLE_COPY_MOVE(WhileAsked)
+
+    void message(const QString &caption, const QString &text, Icon icon) override
+    {
+        m_inner.message(caption, text, icon);
+    }
+    QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
+    {
+        const auto answer = m_inner.ask(caption, text, icon, buttons, defaultButton);
+        m_meanwhile();
+        return answer;
+    }
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override
+    {
+        return m_inner.askLabelled(caption, text, icon, buttons, defaultButton, escapeButton);
+    }
+    std::optional<QString> inputText(const QString &caption, const QString &label,
+                                     const QString &text, bool password) override
+    {
+        return m_inner.inputText(caption, label, text, password);
+    }
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_inner.openFileName(caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_inner.saveFileName(caption, dir, filter);
+    }
+    QString existingDirectory(const QString &caption, const QString &dir) override
+    {
+        return m_inner.existingDirectory(caption, dir);
+    }
+
+private:
+    kvl::ScriptedDialogs &m_inner;
+    std::function<void()> m_meanwhile;
+};
+
 } // namespace
 
 class Stations : public QObject
@@ -79,8 +139,17 @@ private Q_SLOTS:
     void listedAthleteInTheMakingIsKept();
     void proposedNumbersTakenMeanwhileAreOffered_data();
     void proposedNumbersTakenMeanwhileAreOffered();
+    void offerComesAgainWhileAccepted_data();
+    void offerComesAgainWhileAccepted();
     void typedNumberTakenMeanwhileIsNamedNotChanged();
-    void athleteDeletedElsewhereIsNotBroughtBack();
+    void changedNumberReachesEntriesWithTheAthlete_data();
+    void changedNumberReachesEntriesWithTheAthlete();
+    void athleteChangedElsewhereIsRefused_data();
+    void athleteChangedElsewhereIsRefused();
+    void uncertainSaveIsSettledOnTheServer_data();
+    void uncertainSaveIsSettledOnTheServer();
+    void athleteDeletedElsewhereIsNamedAndOffered_data();
+    void athleteDeletedElsewhereIsNamedAndOffered();
     void refusedTextNamesTheRowAndTheField();
     void killedConnectionComesBack();
     void transactionCutOffRunsAgainAndIsStoredWhole();
@@ -94,6 +163,19 @@ private Q_SLOTS:
     void freeNumberCostsTheSameAtAnySize();
     void lostCommitAnswer_data();
     void lostCommitAnswer();
+    void sameEventWaitsInsteadOfDeadlock_data();
+    void sameEventWaitsInsteadOfDeadlock();
+    void rewriteKeepsTheServersTeamLink_data();
+    void rewriteKeepsTheServersTeamLink();
+    void entryDeletedElsewhereIsNotBroughtBack_data();
+    void entryDeletedElsewhereIsNotBroughtBack();
+    void deleteOfAnEntryDeletedElsewhereSaysSo();
+    void entryForAnAthleteDeletedElsewhereIsRefused();
+    void athleteEventLimitCountedAtSave();
+    void entryChangedElsewhereIsRefused_data();
+    void entryChangedElsewhereIsRefused();
+    void entryInDoubtIsSettledOnTheServer_data();
+    void entryInDoubtIsSettledOnTheServer();
 
 private:
     Tathreg_FM *use(Station &s); // the station the next clicks are made on
@@ -103,7 +185,12 @@ private:
     void addEntry(Station &s, const QString &event);
     void focusAthlete(Station &s, qint64 id);
     void storeTwoAthletes();
+    // Registrations of athlete 1 (0101): 100米 (id 11) and 跳远 (id 12).
+    void storeTwoEntries();
+    void editEntry(Station &s, qint64 id, const QString &column, const QString &value);
     void typeNumber(Station &s, const QString &number);
+    // Types into a detail editor of the focused athlete and leaves it.
+    void typeDetail(Station &s, const QString &editor, const QString &text);
     QStringList numbers(Station &s); // the list's numbers in list order
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
 
@@ -316,6 +403,60 @@ void Stations::proposedNumbersTakenMeanwhileAreOffered()
     QCOMPARE(count(QStringLiteral("1")), entrySave ? qint64(3) : qint64(4));
 }
 
+void Stations::offerComesAgainWhileAccepted_data()
+{
+    QTest::addColumn<int>("last"); // the answer to the fourth offer
+    QTest::newRow("是") << int(QMessageBox::Yes);
+    QTest::newRow("否") << int(QMessageBox::No);
+}
+
+// B's athlete was offered 0101, which A took. While each of B's offers is up, A adds and saves
+// an athlete, who takes the number offered. Three offers accepted in turn each name the number
+// the list holds and offer the next one really free; the fourth, with A idle, stores him on
+// "是", or on "否" leaves him with the number the box named.
+void Stations::offerComesAgainWhileAccepted()
+{
+    QFETCH(int, last);
+    confirm(m_a);
+    confirm(m_b);
+    addAthlete(m_b, QStringLiteral("乙"));
+    addAthlete(m_a, QStringLiteral("甲"));
+    use(m_a)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    int taken = 0;
+    {
+        WhileAsked meanwhile(*m_dialogs, [&] {
+            if (taken == 3)
+                return;
+            ++taken;
+            addAthlete(m_a, QStringLiteral("甲%1").arg(taken));
+            use(m_a)->ydy_bc_Button->click();
+            use(m_b);
+        });
+        m_dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes,
+                              QMessageBox::StandardButton(last)};
+        use(m_b)->ydy_bc_Button->click();
+    }
+    const auto offer = [](int held, int next) {
+        return QStringLiteral("比赛号（%1）已存在!\n这些比赛号是系统给出的，已被另一工作站使用。"
+                              "改用下一个空号并保存吗？\n乙：%1 → %2")
+            .arg(held, 4, 10, QLatin1Char('0'))
+            .arg(next, 4, 10, QLatin1Char('0'));
+    };
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{offer(101, 102), offer(102, 103), offer(103, 104), offer(104, 105)}));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM LIKE '甲%'")), qint64(4));
+    if (last == QMessageBox::Yes) {
+        QVERIFY(!m_b.form->If_bc_ydy);
+        QCOMPARE(numbers(m_b), QStringList{QStringLiteral("0105")});
+        QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙' AND FC_YDY_ID = '0105'")), qint64(1));
+        return;
+    }
+    QVERIFY(m_b.form->If_bc_ydy);
+    QCOMPARE(numbers(m_b), QStringList{QStringLiteral("0104")});
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(0));
+}
+
 // A number the operator typed is his: when another station took it meanwhile the save names it
 // with every other clash and changes nothing, offering no number.
 void Stations::typedNumberTakenMeanwhileIsNamedNotChanged()
@@ -339,10 +480,254 @@ void Stations::typedNumberTakenMeanwhileIsNamedNotChanged()
     QVERIFY(m_b.form->If_bc_ydy);
 }
 
-// B deletes an athlete A still lists; A edits him and adds another, then saves: the save is
-// refused whole, names him, keeps the marks and does not bring him back.
-void Stations::athleteDeletedElsewhereIsNotBroughtBack()
+void Stations::changedNumberReachesEntriesWithTheAthlete_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown"); // the box the end of it shows; empty none
+    QTest::addColumn<QString>("held");  // the number athlete and registrations hold after it
+    QTest::newRow("保存") << "save" << QString() << "0105";
+    QTest::newRow("确定, 否") << "decline"
+                              << "“运动员”表纪录已修改，保存吗？"
+                              << "0101";
+    QTest::newRow("taken meanwhile") << "taken"
+                                     << "比赛号（0105）已存在!"
+                                     << "0101";
+    QTest::newRow("update fails") << "fails"
+                                  << "“运动员”表保存失败，数据库中的记录未改变，请重试。"
+                                  << "0101";
+}
+
+// A types a new number for 甲, who has a stored registration, and registers him for another
+// event before saving him. The registrations hold his stored number until his row is saved,
+// and take the new one with it, in the same transaction: declined, refused (B took the number
+// meanwhile) or failed, his row and his registrations keep the number they held.
+void Stations::changedNumberReachesEntriesWithTheAthlete()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    QFETCH(QString, held);
+    storeTwoAthletes();
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_ID2, "
+        "FN_CSXM_DM, FC_CSXM_NAME, FN_CSXM_ID) VALUES (11, 8101, 1, '0101', 1, 1001, '100米', "
+        "6001)"));
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    typeNumber(m_a, QStringLiteral("0105"));
+    Tathreg_FM *a = use(m_a);
+    addEntry(m_a, QStringLiteral("跳远"));
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    const auto entriesHolding = [&](const QString &number) {
+        return count(QStringLiteral("FN_YDY_ID2 = 1 AND FC_YDY_ID = '%1'").arg(number),
+                     QStringLiteral("kvl_ydybsxmb"));
+    };
+    QCOMPARE(entriesHolding(QStringLiteral("0101")), qint64(2));
+    if (how == QStringLiteral("taken")) {
+        addAthlete(m_b, QStringLiteral("丙"));
+        typeNumber(m_b, QStringLiteral("0105"));
+        use(m_b)->ydy_bc_Button->click();
+        QVERIFY(m_dialogs->texts().isEmpty());
+    }
+    if (how == QStringLiteral("fails"))
+        m_db->exec(QStringLiteral("RENAME TABLE kvl_ydybsxmb TO kvl_ydybsxmb_away"));
+    use(m_a);
+    if (how == QStringLiteral("decline")) {
+        m_dialogs->answers = {QMessageBox::No};
+        a->ydy_qd_Button->click();
+    } else {
+        a->ydy_bc_Button->click();
+    }
+    if (how == QStringLiteral("fails"))
+        m_db->exec(QStringLiteral("RENAME TABLE kvl_ydybsxmb_away TO kvl_ydybsxmb"));
+    QCOMPARE(m_dialogs->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '%1'").arg(held)), qint64(1));
+    QCOMPARE(entriesHolding(held), qint64(2));
+    if (how == QStringLiteral("save")) {
+        QVERIFY(!a->If_bc_ydy);
+        for (int i = 0; i < a->ClientDataSet2->recordCount(); ++i)
+            QCOMPARE(a->ClientDataSet2->visibleValue(
+                         i, a->ClientDataSet2->fieldIndex(QStringLiteral("FC_YDY_ID"))),
+                     QVariant(QStringLiteral("0105")));
+    }
+}
+
+void Stations::typeDetail(Station &s, const QString &editor, const QString &text)
+{
+    Tathreg_FM *f = use(s);
+    auto *e = f->findChild<kvl::DbTextEdit *>(editor);
+    QVERIFY(e);
+    f->Object_Enter();
+    e->setText(text);
+    QVERIFY(e->commit());
+}
+
+void Stations::athleteChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("editorOfA"); // a detail editor, "name" the grid's name cell
+    QTest::addColumn<QString>("editorOfB");
+    QTest::addColumn<QString>("named"); // the field B's refusal names
+    QTest::addColumn<QString>("shown"); // what B's list holds of 甲 after the refusal
+    QTest::newRow("remark, then foreign name") << "bz_DBTE"
+                                               << "wwxm_DBTE"
+                                               << "备注"
+                                               << "FC_YDY_BZ=A|FC_YDY_WWXM=B";
+    QTest::newRow("rename against rename") << "name"
+                                           << "name"
+                                           << "姓名"
+                                           << "FC_YDY_XM=A";
+}
+
+// Both stations list 甲 and 乙. A changes 甲 and saves; B, whose list still holds the old 甲,
+// changes him and 乙 and saves: refused whole, naming 甲 and the field A changed, nothing of
+// B's stored. B's list is read again: A's value shows, B's other edits and marks stay, and
+// B's next save stores them over A's row without undoing A's change.
+void Stations::athleteChangedElsewhereIsRefused()
+{
+    QFETCH(QString, editorOfA);
+    QFETCH(QString, editorOfB);
+    QFETCH(QString, named);
+    QFETCH(QString, shown);
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    const auto edit = [&](Station &s, const QString &editor, const QString &text) {
+        if (editor == QStringLiteral("name"))
+            nameFocused(s, text);
+        else
+            typeDetail(s, editor, text);
+    };
+    focusAthlete(m_a, 1);
+    edit(m_a, editorOfA, QStringLiteral("A"));
+    use(m_a)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    focusAthlete(m_b, 2);
+    typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("乙的备注"));
+    focusAthlete(m_b, 1);
+    edit(m_b, editorOfB, QStringLiteral("B"));
+    Tathreg_FM *b = use(m_b);
+    b->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“") +
+                         (editorOfB == QStringLiteral("name") ? QStringLiteral("B")
+                                                              : QStringLiteral("甲")) +
+                         QStringLiteral("”（0101）的“") + named +
+                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。列"
+                                        "表已重新读取：该项现为另一工作站保存的内容，您的其他修改"
+                                        "仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("FC_YDY_BZ = '乙的备注'")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FC_YDY_WWXM = 'B' OR FC_YDY_XM = 'B'")), qint64(0));
+    QVERIFY(b->If_bc_ydy);
+    kvl::DataSet *list = b->ClientDataSet1;
+    QCOMPARE(list->recordCount(), 2);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(list->field(kv.at(0)).asString(), kv.at(1));
+    }
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 2));
+    QCOMPARE(list->field(QStringLiteral("FC_YDY_BZ")).asString(), QStringLiteral("乙的备注"));
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    m_dialogs->clear();
+    b->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!b->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 2 AND FC_YDY_BZ = '乙的备注'")), qint64(1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND %1 = '%2'").arg(kv.at(0), kv.at(1))),
+                 qint64(1));
+    }
+}
+
+void Stations::uncertainSaveIsSettledOnTheServer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("meanwhile"); // what B does to 甲 before A saves again
+    QTest::addColumn<QString>("shown");     // A's next save; empty: stored, no box
+    const QString notThere = QStringLiteral(
+        "运动员“甲一”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或已被另一"
+        "工"
+        "作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，列表中的修改仍保"
+        "留；不要该运动员时，请选中他并按“删除”。");
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::newRow("stored, left alone") << int(Cut::AfterServer) << ""
+                                        << "";
+    QTest::newRow("stored, deleted by B") << int(Cut::AfterServer) << "delete" << notThere;
+    QTest::newRow("stored, changed by B")
+        << int(Cut::AfterServer) << "remark"
+        << "运动员“甲一”（0101）的“备注”已被另一工作站修改，保存未完成，数据库中的记录未改变。列表"
+           "已重新读取：该项现为另一工作站保存的内容，您的其他修改仍保留，请检查后再保存。";
+    QTest::newRow("not stored") << int(Cut::BeforeServer) << "" << notThere;
+}
+
+// A's save of a new athlete loses its COMMIT answer and the server cannot be asked. A's next
+// save (he is renamed meanwhile) finds out on the server: there, he is written as a stored row,
+// compared with what that save wrote, so a change or delete of B's meanwhile is not undone;
+// not there, he is named, and stored again only on "是" ("否" here).
+void Stations::uncertainSaveIsSettledOnTheServer()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, shown);
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("甲"));
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), true);
+        m_a.form->ydy_bc_Button->click(); // through the relay
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QVERIFY(m_dialogs->texts().value(0).contains(QStringLiteral("无法确定记录是否已保存")));
+    m_dialogs->clear();
+    confirm(m_b);
+    if (meanwhile == QStringLiteral("delete")) {
+        use(m_b)->ydy_sc_Button->click();
+        m_dialogs->clear();
+    } else if (meanwhile == QStringLiteral("remark")) {
+        focusAthlete(m_b, m_a.form->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
+        typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("B的备注"));
+        use(m_b)->ydy_bc_Button->click();
+        QVERIFY(m_dialogs->texts().isEmpty());
+    }
+    nameFocused(m_a, QStringLiteral("甲一"));
+    m_dialogs->answers = {QMessageBox::No};
+    Tathreg_FM *a = use(m_a);
+    a->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲一'")), qint64(shown.isEmpty() ? 1 : 0));
+    QCOMPARE(count(QStringLiteral("1")),
+             qint64(meanwhile == QStringLiteral("remark") ||
+                            (cut == int(kvltest::TcpRelay::CommitCut::AfterServer) &&
+                             meanwhile.isEmpty())
+                        ? 1
+                        : 0));
+    QCOMPARE(a->If_bc_ydy, !shown.isEmpty());
+    if (meanwhile == QStringLiteral("remark"))
+        QCOMPARE(count(QStringLiteral("FC_YDY_BZ = 'B的备注' AND FC_YDY_XM = '甲'")), qint64(1));
+}
+
+void Stations::athleteDeletedElsewhereIsNamedAndOffered_data()
+{
+    QTest::addColumn<QString>("way"); // how A saves: "保存" or "确定" (which offers to save)
+    QTest::addColumn<int>("answer");  // to the offer to store him again; 0 the default
+    QTest::newRow("保存, 否") << "ydy_bc_Button" << int(QMessageBox::No);
+    QTest::newRow("保存, default") << "ydy_bc_Button" << 0;
+    QTest::newRow("确定, defaults") << "ydy_qd_Button" << 0;
+}
+
+// B deletes an athlete A still lists; A edits him and adds another, then saves. The save is
+// refused whole and names him without blaming anyone in particular (an earlier save may never
+// have stored him); nothing is brought back unasked. "否" keeps every edit and mark; the
+// default answers, by "保存" or by "确定" and its save question, store both, and he saves as a
+// stored athlete afterwards.
+void Stations::athleteDeletedElsewhereIsNamedAndOffered()
+{
+    QFETCH(QString, way);
+    QFETCH(int, answer);
     m_db->exec(QStringLiteral(
         "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
         "FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM) VALUES (1, 8101, 1, '0101', 31, 3, 41, "
@@ -353,18 +738,58 @@ void Stations::athleteDeletedElsewhereIsNotBroughtBack()
     use(m_b)->ydy_sc_Button->click();
     QCOMPARE(count(QStringLiteral("1")), qint64(0));
     m_dialogs->clear();
+    m_dialogs->answers.clear();
     Tathreg_FM *a = use(m_a);
     a->ClientDataSet1->first();
     nameFocused(m_a, QStringLiteral("甲一"));
     addAthlete(m_a, QStringLiteral("乙"));
-    a->ydy_bc_Button->click();
-    QCOMPARE(m_dialogs->texts(),
-             QStringList{QStringLiteral("运动员“甲一”（0101）已被另一工作站删除，保存未完成，数据库"
-                                        "中的记录未改变。请按“确定”重新读取运动员列表。")});
-    QCOMPARE(count(QStringLiteral("1")), qint64(0));
-    QVERIFY(a->If_bc_ydy);
+    if (answer != 0)
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->findChild<QPushButton *>(way)->click();
+    const QString offer = QStringLiteral(
+        "运动员“甲一”（0101）在数据库中已不存在（已被另一工作站删除，或以前的保存未能存入），保存"
+        "未完成，数据库中的记录未改变。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存"
+        "，列表中的修改仍保留；不要该运动员时，请选中他并按“删除”。");
+    QStringList shown = m_dialogs->texts();
+    if (way == QStringLiteral("ydy_qd_Button")) {
+        QCOMPARE(shown.value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+        shown.removeFirst();
+    }
+    QCOMPARE(shown, QStringList{offer}); // one box, nothing after it
+    QCOMPARE(m_dialogs->shown.constLast().defaultButton, QMessageBox::Yes);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(count(QStringLiteral("1")), qint64(0));
+        QVERIFY(a->If_bc_ydy);
+        QCOMPARE(a->ClientDataSet1->recordCount(), 2);
+        QVERIFY(a->ClientDataSet1->locate(QStringLiteral("FN_ID"), 1));
+        QCOMPARE(a->ClientDataSet1->field(QStringLiteral("FC_YDY_XM")).asString(),
+                 QStringLiteral("甲一"));
+        QCOMPARE(a->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+        // The way out the box names: he is removed, the other athlete saves as typed.
+        m_dialogs->clear();
+        a->ydy_qk_ViewFocusedRecordChanged();
+        a->ydy_sc_Button->click();
+        a->ydy_bc_Button->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                         "删除运动员记录，将删除运动员及所报的所有项目，删除所选择"
+                                         "的记录吗?")});
+        QCOMPARE(count(QStringLiteral("1")), qint64(1));
+        QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));
+        return;
+    }
+    QVERIFY(!a->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲一' AND FC_YDY_ID = '0101'")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));
+    QCOMPARE(a->ClientDataSet1->recordCount(), 2);
+    // Stored again, he is an ordinary stored athlete: his next edit rewrites him once.
+    m_dialogs->clear();
     QVERIFY(a->ClientDataSet1->locate(QStringLiteral("FN_ID"), 1));
-    QCOMPARE(a->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+    nameFocused(m_a, QStringLiteral("甲二"));
+    a->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲二'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("1")), qint64(2));
 }
 
 // The server refuses a name longer than its column: the message names the row and the field's
@@ -451,6 +876,23 @@ void Stations::storeTwoAthletes()
         "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
         "FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM) VALUES (1, 8101, 1, '0101', 31, 3, 41, "
         "1, 1, '甲'), (2, 8101, 1, '0102', 31, 3, 41, 1, 1, '乙')"));
+}
+
+void Stations::storeTwoEntries()
+{
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_ID2, "
+        "FN_CSXM_DM, FC_CSXM_NAME, FN_CSXM_ID, FC_BZ) VALUES (11, 8101, 1, '0101', 1, 1001, "
+        "'100米', 6001, ''), (12, 8101, 1, '0101', 1, 1002, '跳远', 6002, '')"));
+}
+
+void Stations::editEntry(Station &s, qint64 id, const QString &column, const QString &value)
+{
+    Tathreg_FM *f = use(s);
+    QVERIFY(f->ClientDataSet2->locate(QStringLiteral("FN_ID"), id));
+    kvl::GridColumn *c = f->ydy_xm_View->column(column);
+    QVERIFY(c);
+    QVERIFY(f->ydy_xm_View->gridModel()->writeValue(f->ClientDataSet2->recNo() - 1, c, value));
 }
 
 void Stations::entryFilledMeanwhileIsRefusedAtSave_data()
@@ -714,6 +1156,20 @@ void Stations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         save->click();
+        // The next save asks the server: an athlete or a registration that is not there is
+        // named before it goes in again (the default answers add them).
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer)) {
+            QStringList asked{QStringLiteral(
+                "运动员“甲”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或"
+                "已被另一工作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，"
+                "列表中的修改仍保留；不要该运动员时，请选中他并按“删除”。")};
+            if (entrySave)
+                asked << QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有（未保"
+                                        "存，或已被另一工作站删除）：\n“100米”：运动员“甲”（0101）"
+                                        "\n重新添加并保存吗？");
+            QCOMPARE(m_dialogs->texts(), asked);
+        }
+        m_dialogs->clear();
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!changed);
@@ -730,6 +1186,421 @@ void Stations::lostCommitAnswer()
         QCOMPARE(m_dialogs->texts(), QStringList());
         QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(2));
     }
+}
+
+void Stations::sameEventWaitsInsteadOfDeadlock_data()
+{
+    QTest::addColumn<int>("entrants"); // FN_XMRS of 100米
+    QTest::addColumn<bool>("bothStored");
+    QTest::newRow("room for both: both stored") << 3 << true;
+    QTest::newRow("one place: the second refused") << 1 << false;
+}
+
+// B's save of 乙's 100米 is replayed on a session of its own, statement by statement as the
+// server logged it, and held after its writes; A saves 甲's 100米 meanwhile, and B's save ends
+// once A waits. Both stations take their locks in one order, so A waits for B instead of the
+// two deadlocking (A runs once, B is no victim); the limit still refuses A when B took the
+// last place.
+void Stations::sameEventWaitsInsteadOfDeadlock()
+{
+    QFETCH(int, entrants);
+    QFETCH(bool, bothStored);
+    m_db->exec(
+        QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = %1 WHERE FN_ID = 6001").arg(entrants));
+    const auto restore =
+        qScopeGuard([this] { m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0")); });
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 2);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("100米"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    // B's save as the server logged it; its rows are removed again, for the replay.
+    const qint64 bSession = kvltest::sessionConnectionId(*m_b.uni);
+    m_db->exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'"));
+    m_db->exec(QStringLiteral("SET GLOBAL general_log = 1"));
+    use(m_b)->yxm_bc_Button->click();
+    m_db->exec(QStringLiteral("SET GLOBAL general_log = 0"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QStringList logged;
+    for (const kvltest::Row &row :
+         m_db->query(QStringLiteral("SELECT argument FROM mysql.general_log WHERE thread_id = %1 "
+                                    "AND command_type = 'Query'")
+                         .arg(bSession)))
+        logged << row.at(0).value_or(QString());
+    const qsizetype begin = logged.lastIndexOf(QStringLiteral("START TRANSACTION"));
+    QVERIFY(begin >= 0);
+    QStringList tx = logged.mid(begin);
+    tx = tx.mid(0, tx.indexOf(QStringLiteral("COMMIT")));
+    qsizetype lastWrite = -1;
+    for (qsizetype i = 0; i < tx.size(); ++i)
+        if (!tx.at(i).startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive) &&
+            !tx.at(i).startsWith(QStringLiteral("SHOW"), Qt::CaseInsensitive))
+            lastWrite = i;
+    QVERIFY(lastWrite > 0);
+    m_db->exec(QStringLiteral("DELETE FROM kvl_ydybsxmb WHERE FN_YDY_ID2 = 2"));
+    kvltest::TestDb other(m_settings.database);
+    for (qsizetype i = 0; i <= lastWrite; ++i)
+        other.exec(tx.at(i));
+    const qint64 aSession = kvltest::sessionConnectionId(*m_a.uni);
+    std::atomic<bool> otherFailed{false};
+    std::thread finish([&] {
+        kvltest::TestDb watch(m_settings.database);
+        const QString waiting =
+            QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1 "
+                           "AND COMMAND = 'Query' AND TIME_MS > 100")
+                .arg(aSession);
+        for (int i = 0; i < 500 && watch.count(waiting) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        try {
+            for (qsizetype i = lastWrite + 1; i < tx.size(); ++i)
+                other.exec(tx.at(i));
+            other.exec(QStringLiteral("COMMIT"));
+        } catch (const std::exception &) {
+            otherFailed = true;
+            other.exec(QStringLiteral("ROLLBACK"));
+        }
+    });
+    const auto inserts = [this] {
+        return kvltest::sessionCounter(*m_a.uni, u"SHOW SESSION STATUS LIKE 'Com_insert'");
+    };
+    const qint64 before = inserts();
+    use(m_a)->yxm_bc_Button->click();
+    finish.join();
+    QVERIFY(!otherFailed);
+    QCOMPARE(inserts() - before, qint64(1)); // one run: A was no deadlock victim either
+    const QString hundred = QStringLiteral("FN_CSXM_DM = 1001");
+    QCOMPARE(count(hundred + QStringLiteral(" AND FN_YDY_ID2 = 2"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    if (bothStored) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+        QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(2));
+        return;
+    }
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“100米”：该项目参赛人数已报满！参赛项目未保存，数据库中"
+                                        "的记录未改变。请删除或更换该项目后再保存。")});
+    QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QVERIFY(m_a.form->If_bc_xm);
+}
+
+void Stations::rewriteKeepsTheServersTeamLink_data()
+{
+    QTest::addColumn<bool>("inTeamWhenListed");
+    QTest::newRow("joined meanwhile: stays in the team") << false;
+    QTest::newRow("released meanwhile: does not come back") << true;
+}
+
+// A lists 甲's 100米; the team module's session puts him into a team (or releases him); A
+// edits the row's remark and saves: the row keeps the link the server holds.
+void Stations::rewriteKeepsTheServersTeamLink()
+{
+    QFETCH(bool, inTeamWhenListed);
+    storeTwoAthletes();
+    storeTwoEntries();
+    const QString join =
+        QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 900, FC_TTBH = '0030110010001' WHERE "
+                       "FN_ID = 11");
+    const QString release =
+        QStringLiteral("UPDATE kvl_ydybsxmb SET FN_TTID = 0, FC_TTBH = '' WHERE FN_ID = 11");
+    if (inTeamWhenListed)
+        m_db->exec(join);
+    confirm(m_a);
+    focusAthlete(m_a, 1);
+    kvltest::TestDb teams(m_settings.database);
+    teams.exec(inTeamWhenListed ? release : join);
+    editEntry(m_a, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("改了备注"));
+    use(m_a)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    const QString link = inTeamWhenListed ? QStringLiteral("FN_TTID = 0 AND FC_TTBH = ''")
+                                          : QStringLiteral("FN_TTID = 900 AND FC_TTBH = "
+                                                           "'0030110010001'");
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '改了备注' AND FC_YDY_ID = '0101' AND ") +
+                       link,
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+}
+
+void Stations::entryDeletedElsewhereIsNotBroughtBack_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("是: read again, the other edit saves") << int(QMessageBox::Yes);
+    QTest::newRow("否: the form stays as it is") << int(QMessageBox::No);
+}
+
+// B deletes 甲's 100米 with its grid's "删除" and registers 乙 in the freed place; A, still
+// listing the row, edits its remark and 跳远's, and saves: refused whole, naming the event and
+// the athlete, nothing brought back. "是" reads the list again (100米 gone, the 跳远 edit kept
+// and marked) and the next save stores it.
+void Stations::entryDeletedElsewhereIsNotBroughtBack()
+{
+    QFETCH(int, answer);
+    m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 1 WHERE FN_ID = 6001"));
+    const auto restore =
+        qScopeGuard([this] { m_db->exec(QStringLiteral("UPDATE kvl_csbsxmb SET FN_XMRS = 0")); });
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    Tathreg_FM *b = use(m_b);
+    QVERIFY(b->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+    m_dialogs->answers = {QMessageBox::Ok};
+    b->yxm_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 11"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    focusAthlete(m_b, 2);
+    addEntry(m_b, QStringLiteral("100米"));
+    b->yxm_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1001 AND FN_YDY_ID2 = 2"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    m_dialogs->clear();
+    editEntry(m_a, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("改了备注"));
+    editEntry(m_a, 12, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("跳远备注"));
+    Tathreg_FM *a = use(m_a);
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("“100米”：运动员“甲”（0101）的这项报名已被另一工作站删除。"
+                                        "参赛项目未保存，数据库中的记录未改变。重新读取该运动员的"
+                                        "参赛项目吗？其他项目的修改将保留。")});
+    QCOMPARE(m_dialogs->shown.constFirst().defaultButton, QMessageBox::Yes);
+    QCOMPARE(count(QStringLiteral("FN_CSXM_DM = 1001"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(0));
+    QVERIFY(a->If_bc_xm);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(a->ClientDataSet2->recordCount(), 2);
+        return;
+    }
+    QCOMPARE(a->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FN_ID")).asInt64(), qint64(12));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             QStringLiteral("跳远备注"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(a->ChDataSet2->recordCount(), 1);
+    m_dialogs->clear();
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!a->If_bc_xm);
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 12 AND FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 11"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+}
+
+// B deletes 甲's 100米; A, still listing it, deletes it too: told so, and it leaves A's list.
+void Stations::deleteOfAnEntryDeletedElsewhereSaysSo()
+{
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    for (Station *s : {&m_b, &m_a}) {
+        Tathreg_FM *f = use(*s);
+        QVERIFY(f->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+        m_dialogs->answers = {QMessageBox::Ok};
+        f->yxm_sc_Button->click();
+    }
+    QCOMPARE(m_dialogs->texts().size(), 3);
+    QCOMPARE(m_dialogs->texts().last(),
+             QStringLiteral("“100米”：运动员“甲”（0101）的这项报名已被另一工作站删除。"));
+    QCOMPARE(m_a.form->ClientDataSet2->recordCount(), 1);
+    QCOMPARE(m_a.form->ChDataSet2->recordCount(), 1);
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+}
+
+// A deletes 甲 with his registrations; B, still listing him, adds 100米 and saves: refused,
+// naming him, no orphan; his registrations leave B's form, so "确定" offers nothing to save.
+void Stations::entryForAnAthleteDeletedElsewhereIsRefused()
+{
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    m_dialogs->answers = {QMessageBox::Ok};
+    use(m_a)->ydy_sc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1")), qint64(0));
+    m_dialogs->clear();
+    addEntry(m_b, QStringLiteral("100米"));
+    Tathreg_FM *b = use(m_b);
+    b->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“甲”（0101）已被另一工作站删除，参赛项目未保存，数据"
+                                        "库中的记录未改变。他的参赛项目已从列表中清除。请按“确定”"
+                                        "重新读取运动员列表。")});
+    QCOMPARE(count(QStringLiteral("1"), QStringLiteral("kvl_ydybsxmb")), qint64(0));
+    QVERIFY(!b->If_bc_xm);
+    m_dialogs->clear();
+    confirm(m_b);
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(b->ClientDataSet1->recordCount(), 1);
+}
+
+// With one individual event per athlete, A chooses 100米 and B 跳远 for 甲; each passes when
+// chosen, A saves first: B's save counts his events again and is refused.
+void Stations::athleteEventLimitCountedAtSave()
+{
+    m_db->exec(QStringLiteral("UPDATE kvl_dict SET lemma = '1' WHERE code = '102007'"));
+    const auto restore = qScopeGuard([this] {
+        m_db->exec(QStringLiteral("UPDATE kvl_dict SET lemma = '3' WHERE code = '102007'"));
+    });
+    for (Station *s : {&m_a, &m_b}) {
+        use(*s);
+        s->form->shown(); // reads the settings again
+    }
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    addEntry(m_a, QStringLiteral("100米"));
+    addEntry(m_b, QStringLiteral("跳远"));
+    QVERIFY(m_dialogs->texts().isEmpty());
+    use(m_a)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    use(m_b)->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                     "“跳远”：一个运动员只能报\"1\"个个人比赛项目。参赛项目未保存，"
+                                     "数据库中的记录未改变。请删除或更换该项目后再保存。")});
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 1"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QVERIFY(m_b.form->If_bc_xm);
+}
+
+void Stations::entryChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("是: read again, A's edits laid over B's") << int(QMessageBox::Yes);
+    QTest::newRow("否: the form stays as it is") << int(QMessageBox::No);
+}
+
+// Both list 甲's registrations; B saves a remark on 100米; A, whose list holds the old row,
+// saves an entry result there and a remark on 跳远: refused whole, naming the row and the
+// field B changed. "是" reads the list again: B's remark with A's entry result and A's 跳远
+// remark, still marked; the next save stores them without losing B's remark.
+void Stations::entryChangedElsewhereIsRefused()
+{
+    QFETCH(int, answer);
+    storeTwoAthletes();
+    storeTwoEntries();
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    focusAthlete(m_b, 1);
+    editEntry(m_b, 11, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("乙站备注"));
+    use(m_b)->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    editEntry(m_a, 11, QStringLiteral("ydy_bmcj_Column"), QStringLiteral("12.5"));
+    editEntry(m_a, 12, QStringLiteral("ydy_xmbz_Column"), QStringLiteral("跳远备注"));
+    Tathreg_FM *a = use(m_a);
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->yxm_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                     "“100米”：运动员“甲”（0101）的这项报名的“备注”已被另一工作站"
+                                     "修改。参赛项目未保存，数据库中的记录未改变。重新读取该运动"
+                                     "员的参赛项目吗？其他项目的修改将保留。")});
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '乙站备注' AND IFNULL(FC_BMCJ, '') = ''"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+             qint64(0));
+    QVERIFY(a->If_bc_xm);
+    QVERIFY(a->ClientDataSet2->locate(QStringLiteral("FN_ID"), 11));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BMCJ")).asString(),
+             QStringLiteral("12.5"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             answer == QMessageBox::Yes ? QStringLiteral("乙站备注") : QString());
+    QVERIFY(a->ClientDataSet2->locate(QStringLiteral("FN_ID"), 12));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("FC_BZ")).asString(),
+             QStringLiteral("跳远备注"));
+    QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
+    if (answer == QMessageBox::No)
+        return;
+    m_dialogs->clear();
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!a->If_bc_xm);
+    QCOMPARE(count(QStringLiteral("FN_ID = 11 AND FC_BZ = '乙站备注' AND FC_BMCJ = '12.5'"),
+                   QStringLiteral("kvl_ydybsxmb")),
+             qint64(1));
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 12 AND FC_BZ = '跳远备注'"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
+}
+
+void Stations::entryInDoubtIsSettledOnTheServer_data()
+{
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("deletedElsewhere");
+    QTest::addColumn<int>("answer"); // to the question naming the row; 0: none asked
+    QTest::newRow("stored and there: written as a stored row")
+        << int(Cut::AfterServer) << false << 0;
+    QTest::newRow("stored, deleted elsewhere: named, 是 adds it again")
+        << int(Cut::AfterServer) << true << int(QMessageBox::Yes);
+    QTest::newRow("stored, deleted elsewhere: named, 否 keeps it unsaved")
+        << int(Cut::AfterServer) << true << int(QMessageBox::No);
+    QTest::newRow("not stored: named, 是 adds it")
+        << int(Cut::BeforeServer) << false << int(QMessageBox::Yes);
+}
+
+// A's save of 甲's 100米 ends uncertain (its COMMIT lost its answer, the server unreachable);
+// B may delete the row meanwhile. A's next save asks the server: a row that is there is
+// rewritten once, one that is not is named before it is added again.
+void Stations::entryInDoubtIsSettledOnTheServer()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, deletedElsewhere);
+    QFETCH(int, answer);
+    storeTwoAthletes();
+    confirm(m_a);
+    focusAthlete(m_a, 1);
+    addEntry(m_a, QStringLiteral("100米"));
+    Tathreg_FM *a = m_a.form;
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), true);
+        a->yxm_bc_Button->click();
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QCOMPARE(m_dialogs->texts().size(), 1); // the uncertain save's text
+    QVERIFY(a->If_bc_xm);
+    m_dialogs->clear();
+    const QString hundred = QStringLiteral("FN_YDY_ID2 = 1 AND FN_CSXM_DM = 1001");
+    if (deletedElsewhere) {
+        confirm(m_b);
+        focusAthlete(m_b, 1);
+        Tathreg_FM *b = use(m_b);
+        QVERIFY(b->ClientDataSet2->locate(QStringLiteral("FC_CSXM_NAME"), QStringLiteral("100米")));
+        m_dialogs->answers = {QMessageBox::Ok};
+        b->yxm_sc_Button->click();
+        QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(0));
+        m_dialogs->clear();
+    }
+    if (answer != 0)
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    use(m_a)->yxm_bc_Button->click();
+    if (answer == 0) {
+        QVERIFY(m_dialogs->texts().isEmpty());
+    } else {
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有"
+                                            "（未保存，或已被另一工作站删除）：\n“100米”：运动员"
+                                            "“甲”（0101）\n重新添加并保存吗？")});
+    }
+    const bool stored = answer != int(QMessageBox::No);
+    QCOMPARE(count(hundred, QStringLiteral("kvl_ydybsxmb")), qint64(stored ? 1 : 0));
+    QCOMPARE(a->If_bc_xm, !stored);
+    if (!stored)
+        QCOMPARE(a->ClientDataSet2->field(QStringLiteral("gridmark")).asInteger(), 1);
 }
 
 QTEST_MAIN(Stations)
