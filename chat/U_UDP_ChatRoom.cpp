@@ -14,6 +14,7 @@
 #include "stylecontroller.h"
 #include "utf16text.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +38,17 @@ QPushButton *makeButton(const QString &name, const QString &caption)
     button->setObjectName(name);
     button->setEnabled(false); // nothing works before the room is entered
     return button;
+}
+
+// A usual width whatever the groups or names in use (a column holds 100 characters): the box
+// shows the start of a long text and its tooltip the whole; the list shortens it with "…".
+void keepUsualWidth(QComboBox *box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(10);
+    box->view()->setTextElideMode(Qt::ElideRight);
+    QObject::connect(box, &QComboBox::currentTextChanged, box,
+                     [box](const QString &text) { box->setToolTip(text); });
 }
 
 QPlainTextEdit *makeMemo(const QString &name, bool readOnly)
@@ -97,6 +109,10 @@ void TF_UDP_ChatRoom::buildPanel()
     MXMZ_ComboBox->setInsertPolicy(QComboBox::NoInsert);
     // No more than the presence row's column holds: a longer group would fail the row.
     MXMZ_ComboBox->lineEdit()->setMaxLength(chat::GroupLength);
+    keepUsualWidth(MXMZ_ComboBox);
+    // A chosen group shows from its start, not from the end where the cursor goes.
+    connect(MXMZ_ComboBox, &QComboBox::currentIndexChanged, MXMZ_ComboBox->lineEdit(),
+            [this] { MXMZ_ComboBox->lineEdit()->setCursorPosition(0); });
     MXX_SX_Button = makeButton(QStringLiteral("MXX_SX_Button"), QStringLiteral("上线"));
     m_userLabel = new QLabel(QStringLiteral("人   员"));
     MXMZ_ComboBox2 = new LookupComboBox(QStringLiteral("MXMZ_ComboBox2"));
@@ -104,6 +120,7 @@ void TF_UDP_ChatRoom::buildPanel()
     MXMZ_ComboBox2->setExtraListFields({QStringLiteral("FN_ID")});
     if (auto *items = qobject_cast<QStandardItemModel *>(MXMZ_ComboBox2->model()))
         items->setHorizontalHeaderLabels({QStringLiteral("用户名"), QStringLiteral("ID")});
+    keepUsualWidth(MXMZ_ComboBox2);
     MXX_XX_Button = makeButton(QStringLiteral("MXX_XX_Button"), QStringLiteral("下线"));
     top->addWidget(m_groupLabel, 0, 0);
     top->addWidget(MXMZ_ComboBox, 0, 1);
@@ -198,7 +215,10 @@ void TF_UDP_ChatRoom::RefreshRoom(int kind)
         const QString text = MXMZ_ComboBox->currentText();
         m_lastStatement = chat::groupsQuery();
         G_UniDataIF->AddComboBoxItem(MXMZ_ComboBox, u"FC_Group", u16(m_lastStatement), 2, 0);
+        for (int i = 0; i < MXMZ_ComboBox->count(); ++i)
+            MXMZ_ComboBox->setItemData(i, MXMZ_ComboBox->itemText(i), Qt::ToolTipRole);
         MXMZ_ComboBox->setEditText(text);
+        MXMZ_ComboBox->lineEdit()->setCursorPosition(0);
     }
     if (kind == 2 || kind == 3) {
         m_lastStatement = chat::usersQuery(MXMZ_ComboBox->currentText().trimmed());

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -423,12 +422,32 @@ int FtpClient::transfer(void *curl)
     return result;
 }
 
+QString FtpClient::nameEncoding() const
+{
+    return m_utf8 ? QStringLiteral("UTF-8") : m_account.ansiCodePage;
+}
+
+QString FtpClient::charactersOutside(const QString &name) const
+{
+    return meetdocs::charactersOutside(name, nameEncoding());
+}
+
 QByteArray FtpClient::encodeName(const QString &name) const
 {
-    QStringEncoder encoder(m_utf8 ? "UTF-8" : m_account.ansiCodePage.toLatin1().constData());
-    if (!encoder.isValid())
-        return name.toUtf8();
-    return encoder.encode(name);
+    return encodedName(name, nameEncoding());
+}
+
+// A name with "?" in place of what the code page lacks would create, replace or fetch another
+// file than the one meant.
+bool FtpClient::sendable(std::initializer_list<QString> names)
+{
+    for (const QString &name : names) {
+        if (!charactersOutside(name).isEmpty()) {
+            failLocally(Failure::Unsendable);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString FtpClient::decode(const QByteArray &bytes) const
@@ -537,7 +556,7 @@ void FtpClient::close()
 
 bool FtpClient::changeDir(const QString &path)
 {
-    if (!m_open)
+    if (!m_open || !sendable({path}))
         return false;
     Request r;
     r.url = dirUrl(path);
@@ -579,7 +598,7 @@ bool FtpClient::nameList(QStringList &names)
 FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList &details,
                                                QStringList &names)
 {
-    if (!m_open)
+    if (!m_open || !sendable({path}))
         return FolderListing::NotEntered;
     // One trip to the worker for the three commands of a folder.
     QByteArray detailBytes, nameBytes;
@@ -610,6 +629,8 @@ FtpClient::FolderListing FtpClient::listFolder(const QString &path, QStringList 
 
 bool FtpClient::makeDir(const QString &folder, const QString &name)
 {
+    if (!sendable({folder, name}))
+        return false;
     Request r;
     r.url = dirUrl(folder);
     r.noBody = true;
@@ -619,6 +640,8 @@ bool FtpClient::makeDir(const QString &folder, const QString &name)
 
 bool FtpClient::remove(const QString &folder, const QString &name, bool isFolder)
 {
+    if (!sendable({folder, name}))
+        return false;
     Request r;
     r.url = dirUrl(folder);
     r.noBody = true;
@@ -629,6 +652,8 @@ bool FtpClient::remove(const QString &folder, const QString &name, bool isFolder
 
 bool FtpClient::upload(const QString &localFile, const QString &name)
 {
+    if (!sendable({m_cwd, name}))
+        return false;
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly)) {
         failLocally(Failure::LocalFile);
@@ -646,6 +671,8 @@ bool FtpClient::download(const QString &name, const QString &localFile)
     // Written beside the target and put in its place only when complete, so a failed
     // transfer leaves an existing file as it was. No sync to disk: a viewed or exported copy
     // is not worth the wait.
+    if (!sendable({m_cwd, name}))
+        return false;
     const QFileInfo target(localFile);
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QThread;
@@ -48,6 +49,7 @@ public:
         Refused,     // the server refused the command: serverReply() says how
         Interrupted, // the connection broke off, a transfer ended early
         LocalFile,   // the local file could not be read or written
+        Unsendable,  // a name the connection's encoding cannot carry: nothing went out
         Other
     };
 
@@ -88,6 +90,11 @@ public:
     bool download(const QString &name, const QString &localFile);
 
     bool utf8() const { return m_utf8; }
+    // How names travel on this connection: "UTF-8" or the ANSI code page ("GBK").
+    QString nameEncoding() const;
+    // The characters of `name` (or of a path) that this connection cannot carry; empty when
+    // it goes out as it is. Commands with such a name fail with Unsendable and send nothing.
+    QString charactersOutside(const QString &name) const;
     Failure failure() const { return m_failure; }
     // The server's own reply to the refused command ("550 File exists."), or empty; never
     // holds the password.
@@ -106,6 +113,7 @@ private:
     int transfer(void *curl); // on the worker thread: one request to its end
     bool settle(const Request &request);
     QByteArray encodeName(const QString &name) const;
+    bool sendable(std::initializer_list<QString> names);
     QString decode(const QByteArray &bytes) const;
     QString dirUrl(const QString &dir) const;
     QString fileUrl(const QString &dir, const QString &name) const;

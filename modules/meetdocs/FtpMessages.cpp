@@ -1,5 +1,7 @@
 #include "FtpMessages.h"
 
+#include <QStringList>
+
 namespace meetdocs {
 
 namespace {
@@ -70,6 +72,12 @@ QString causeAndAdvice(FtpAction action, Failure failure)
             return QStringLiteral("服务器拒绝了登录。请管理员核对单位的文档服务器设置。");
         }
         break;
+    case Failure::Unsendable:
+        return action == FtpAction::Upload || action == FtpAction::NewFolder
+                   ? QStringLiteral("名字里有服务器的文字编码表示不了的字符，没有传给服务器。"
+                                    "请改名后再试。")
+                   : QStringLiteral("服务器上的名字按服务器的文字编码没能读全，按它取不到原来"
+                                    "的文件，什么也没有传。请管理员在服务器上给它改名。");
     case Failure::None:
     case Failure::Other:
         break;
@@ -87,6 +95,32 @@ QString failureMessage(FtpAction action, const QString &target, const QString &s
     if (!reply.isEmpty())
         text += QStringLiteral("（服务器答复：%1）").arg(reply);
     return text;
+}
+
+QString unsendableMessage(FtpAction action, const QString &name, const QString &characters,
+                          const QString &encoding)
+{
+    QStringList each;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const qsizetype length = characters.at(i).isHighSurrogate() ? 2 : 1;
+        each << QStringLiteral("“%1”").arg(characters.mid(i, length));
+        i += length - 1;
+    }
+    const QString listed = each.join(QStringLiteral("、"));
+    switch (action) {
+    case FtpAction::NewFolder:
+        return QStringLiteral("目录名“%1”含有服务器（名字按 %2 传送）不能用的字符%3，"
+                              "请改名后再建！")
+            .arg(name, encoding, listed);
+    case FtpAction::Upload:
+        return QStringLiteral("上传失败！文件名“%1”含有服务器（名字按 %2 传送）不能用的字符%3，"
+                              "请改名后再上传。")
+            .arg(name, encoding, listed);
+    default:
+        return QStringLiteral("“%1”的名字在服务器上按 %2 没能读全（%3处），按它找不到这个文件"
+                              "或目录，什么也没有传。请管理员在服务器上给它改名。")
+            .arg(name, encoding, listed);
+    }
 }
 
 } // namespace meetdocs

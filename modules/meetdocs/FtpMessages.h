@@ -24,4 +24,10 @@ enum class FtpAction
 QString failureMessage(FtpAction action, const QString &target, const QString &server,
                        FtpClient::Failure failure, const QString &reply);
 
+// The refusal of a name that the connection's encoding cannot carry, before anything is sent,
+// naming those characters: a new folder's name, the name of a file to upload, or (any other
+// action) a name read from the server that could not be read whole.
+QString unsendableMessage(FtpAction action, const QString &name, const QString &characters,
+                          const QString &encoding);
+
 } // namespace meetdocs

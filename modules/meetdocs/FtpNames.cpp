@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace meetdocs {
 
@@ -89,6 +91,53 @@ QStringList listingLines(const QString &text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QByteArray encodedName(const QString &name, const QString &encoding)
+{
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    if (!encoder.isValid())
+        return name.toUtf8();
+    return encoder.encode(name);
+}
+
+namespace {
+
+// One character (a code point, so a surrogate pair whole) there and back: a code page without
+// it gives "?" or a look-alike.
+bool carries(const QString &character, const QString &encoding)
+{
+    if (character == QChar(QChar::ReplacementCharacter))
+        return false;
+    QStringEncoder encoder(encoding.toLatin1().constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder(QStringConverter::Utf8);
+    const QByteArray bytes = encoder.encode(character);
+    if (encoder.hasError())
+        return false;
+    QStringDecoder decoder(encoding.toLatin1().constData());
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Utf8);
+    const QString back = decoder.decode(bytes);
+    return !decoder.hasError() && back == character;
+}
+
+} // namespace
+
+QString charactersOutside(const QString &name, const QString &encoding)
+{
+    QString outside;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const qsizetype length =
+            name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const QString character = name.mid(i, length);
+        i += length - 1;
+        if (!outside.contains(character) && !carries(character, encoding))
+            outside += character;
+    }
+    return outside;
 }
 
 bool liesInside(const QString &folder, const QString &file)

@@ -35,6 +35,16 @@ QString joinFtpPath(const QString &dir, const QString &name);
 // The lines of a listing (CR LF or LF), without a last empty line.
 QStringList listingLines(const QString &text);
 
+// `name` in the code page `encoding` ("UTF-8", "GBK", ...; UTF-8 where Qt knows no such code
+// page), as it goes to the server.
+QByteArray encodedName(const QString &name, const QString &encoding);
+
+// The characters of `name` that `encoding` cannot carry, each once, in the order they first
+// appear: the server would get "?" in their place, and so another name. U+FFFD, which stands
+// where a listing held bytes that could not be read, is never carried: sent back, it would not
+// name the file it stands for.
+QString charactersOutside(const QString &name, const QString &encoding);
+
 // True when `file` (absolute) names an entry directly inside the existing folder `folder`.
 bool liesInside(const QString &folder, const QString &file);
 

@@ -243,6 +243,15 @@ void Tmeetdocs_FM::fail(FtpAction action, const QString &target)
     throw std::runtime_error(failureText(action, target).toStdString());
 }
 
+bool Tmeetdocs_FM::refuseUnsendable(FtpAction action, const QString &name)
+{
+    const QString outside = IdFTP1->charactersOutside(name);
+    if (outside.isEmpty())
+        return false;
+    message(meetdocs::unsendableMessage(action, name, outside, IdFTP1->nameEncoding()));
+    return true;
+}
+
 void Tmeetdocs_FM::message(const QString &text)
 {
     G_ComIF->DIS_Message(u16(text));
@@ -487,7 +496,8 @@ void Tmeetdocs_FM::Directory_TreeViewChange(QTreeWidgetItem *node)
             const TNodeValue &value = nodeValue(node);
             if (value.N1 == 2) {
                 QString local;
-                if (ConnectFtp() && ChangeFtpDir(value.N2)) {
+                if (ConnectFtp() && !refuseUnsendable(FtpAction::View, node->text(0)) &&
+                    ChangeFtpDir(value.N2)) {
                     DeleteDirectory(fromServiceText(G_ComIF->Getstring(18)));
                     const QString folder = fromServiceText(G_ComIF->Getstring(19));
                     QDir().mkpath(folder);
@@ -561,7 +571,9 @@ void Tmeetdocs_FM::XJML_ButtonClick()
             message(QStringLiteral("目录名不能是“.”或“..”，也不能含有 / \\ 或控制字符！"));
             return;
         }
-        if (!ResolveSelection(1) || !ChangeFtpDir(S_SQL))
+        // The code page is the connection's: known once it is open.
+        if (!ResolveSelection(1) || refuseUnsendable(FtpAction::NewFolder, *name) ||
+            refuseUnsendable(FtpAction::List, S_SQL) || !ChangeFtpDir(S_SQL))
             return;
         if (!IdFTP1->makeDir(S_SQL, *name))
             fail(FtpAction::NewFolder, meetdocs::joinFtpPath(S_SQL, *name));
@@ -580,7 +592,7 @@ void Tmeetdocs_FM::SCWJ_ButtonClick()
             message(QStringLiteral("文件不存在！"));
             return;
         }
-        if (!ResolveSelection(1) || !ChangeFtpDir(S_SQL))
+        if (!ResolveSelection(1))
             return;
         const QString target = S_SQL;
         if (!meetdocs::isPlainName(info.fileName())) {
@@ -588,6 +600,9 @@ void Tmeetdocs_FM::SCWJ_ButtonClick()
                         .arg(info.fileName()));
             return;
         }
+        if (refuseUnsendable(FtpAction::Upload, info.fileName()) ||
+            refuseUnsendable(FtpAction::List, target) || !ChangeFtpDir(target))
+            return;
         if (!IdFTP1->upload(info.absoluteFilePath(), info.fileName()) || !ChangeFtpDir(target)) {
             message(failureText(FtpAction::Upload, meetdocs::joinFtpPath(target, info.fileName())));
             return;
@@ -603,6 +618,8 @@ void Tmeetdocs_FM::XZWJ_ButtonClick()
         if (!ResolveSelection(3))
             return;
         const QString name = S_SQL;
+        if (refuseUnsendable(FtpAction::Download, name))
+            return;
         const QString holder = nodeValue(Directory_TreeView->currentItem()).N2;
         const QString folder =
             kvl::Dialogs::instance().existingDirectory(QStringLiteral("请选择导出目录"), QString());

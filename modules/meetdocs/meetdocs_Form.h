@@ -130,6 +130,8 @@ private:
     // Raises the operator's message for the failed action on the server path `target`.
     [[noreturn]] void fail(meetdocs::FtpAction action, const QString &target);
     QString failureText(meetdocs::FtpAction action, const QString &target) const;
+    // True, with the refusal shown, when `name` cannot go out on this connection as it is.
+    bool refuseUnsendable(meetdocs::FtpAction action, const QString &name);
     // Runs a handler unless one runs already; its exception goes to the error box.
     void handle(const std::function<void()> &handler);
 

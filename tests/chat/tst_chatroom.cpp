@@ -7,8 +7,10 @@
 #include "lookupcombobox.h"
 #include "sqlquote.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,8 @@ private slots:
     void clashingIdsBothOnLine();
     void clearTouchesOnlyTheLog();
     void groupBoxHoldsWhatTheColumnHolds();
+    void longTextsKeepTheUsualWidth_data();
+    void longTextsKeepTheUsualWidth();
     void failedPresenceStatementSaysSo_data();
     void failedPresenceStatementSaysSo();
     void burstOf2000AllArrive();
@@ -552,6 +556,68 @@ void ChatRoomTest::groupBoxHoldsWhatTheColumnHolds()
              typed.left(chat::GroupLength));
     QCOMPARE(listed(room), QStringList{First}); // seen by the group, itself included
     QVERIFY(button(room, "MXX_XX_Button")->isEnabled());
+}
+
+void ChatRoomTest::longTextsKeepTheUsualWidth_data()
+{
+    QTest::addColumn<bool>("longGroup"); // else a long unit name
+    QTest::newRow("a group of 100 characters") << true;
+    QTest::newRow("a unit name of 100 characters") << false;
+}
+
+// The main window opens the chat panel 308 pixels wide, and the splitter lets it go no
+// narrower than the room's minimum: one long text in the presence table must not widen that
+// on every station.
+void ChatRoomTest::longTextsKeepTheUsualWidth()
+{
+    QFETCH(bool, longGroup);
+    addStation(at(51), QString(), Second);
+    TF_UDP_ChatRoom *usual = enter(at(52), First);
+    const int usualWidth = usual->minimumSizeHint().width();
+    QVERIFY2(usualWidth <= 308, qPrintable(QString::number(usualWidth)));
+
+    const QString text =
+        QStringLiteral("全市中学生田径运动会第三项目组").repeated(7).left(chat::GroupLength);
+    QCOMPARE(text.size(), chat::GroupLength);
+    addStation(at(53), longGroup ? text : QString(), longGroup ? Second : text);
+    TF_UDP_ChatRoom *room = enter(at(54), First);
+    room->resize(308, 600);
+    room->show();
+    QVERIFY(QTest::qWaitForWindowExposed(room));
+    QCOMPARE(room->minimumSizeHint().width(), usualWidth);
+    QComboBox *box = longGroup ? static_cast<QComboBox *>(groupBox(room)) : users(room);
+    const int choice = box->findText(text);
+    QVERIFY(choice >= 0);
+    QVERIFY(box->width() < QFontMetrics(box->font()).horizontalAdvance(text));
+
+    if (longGroup) {
+        // The list no wider than the box: the whole text is at hand in the tooltip. (The
+        // list of users is a table that shows its two columns whole.)
+        box->showPopup();
+        QWidget *popup = box->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->width() <= box->width(), qPrintable(QString::number(popup->width())));
+        QCOMPARE(box->view()->textElideMode(), Qt::ElideRight);
+        box->hidePopup();
+    }
+
+    box->setCurrentIndex(choice);
+    QCOMPARE(box->currentText(), text);
+    QCOMPARE(box->toolTip(), text);
+    QCOMPARE(room->minimumSizeHint().width(), usualWidth);
+    if (!longGroup) {
+        QCOMPARE(room->chosenName(), text);
+        return;
+    }
+    QCOMPARE(box->itemData(choice, Qt::ToolTipRole).toString(), text);
+    QCOMPARE(box->lineEdit()->cursorPosition(), 0); // the box shows the group's start
+    button(room, "MXX_SX_Button")->click();
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_env->sql().count(QStringLiteral("SELECT COUNT(*) FROM kvl_mesuser WHERE FN_ID=%1 "
+                                               "AND FC_Group='%2'")
+                                    .arg(id(at(54)), text)),
+             qint64(1));
+    QCOMPARE(listed(room), QStringList({First, Second, Second}));
 }
 
 void ChatRoomTest::failedPresenceStatementSaysSo_data()

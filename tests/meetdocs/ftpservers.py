@@ -11,7 +11,8 @@ one to "/"), cutoff (hangs up when asked for a file), echo (a refused log-in's r
 password, as the server capitalises it), reconnect and reconnectgbk (GBK names on each
 connection until it sends OPTS UTF8 ON, hanging up after every finished listing or download;
 reconnect announces UTF8 in FEAT, reconnectgbk does not; reconnectlate announces it and hangs
-up only as the next command arrives, without a reply), slow (every LIST held SLOW seconds, without
+up only as the next command arrives, without a reply), rawutf8 (names in UTF-8 although FEAT
+does not announce UTF8, as servers that pass the disk's names through do), slow (every LIST held SLOW seconds, without
 holding the other servers). With --events, every log-in and QUIT is written to that file as
 "NAME login" or "NAME quit".
 """
@@ -164,6 +165,12 @@ def reconnecting(announce_utf8, late=False):
     return SwitchingHandler
 
 
+class RawUtf8Handler(FTPHandler):
+    def ftp_FEAT(self, line):
+        self.push("211-Features supported:\r\n EPSV\r\n SIZE\r\n")
+        self.respond("211 End FEAT.")
+
+
 class CutOffHandler(FTPHandler):
     def ftp_RETR(self, file):
         self.close()
@@ -220,6 +227,7 @@ def main():
         "reconnect": (reconnecting(True), SwitchingFS, 300),
         "reconnectgbk": (reconnecting(False), SwitchingFS, 300),
         "reconnectlate": (reconnecting(True, late=True), SwitchingFS, 300),
+        "rawutf8": (RawUtf8Handler, AbstractedFS, 300),
     }
     logging.basicConfig(level=logging.WARNING)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)

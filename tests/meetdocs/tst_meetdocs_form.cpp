@@ -7,6 +7,7 @@
 #include "DocumentViewer.h"
 #include "F_Common.h"
 #include "FtpClient.h"
+#include "FtpNames.h"
 #include "UniIterfaceRealization.h"
 #include "WaitPicture.h"
 #include "commonsettings.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -261,6 +263,9 @@ private Q_SLOTS:
     void incompleteParametersTryNoConnection();
     void chineseNamesRoundTrip_data();
     void chineseNamesRoundTrip();
+    void namesTheCodePageCannotCarry_data();
+    void namesTheCodePageCannotCarry();
+    void serverNamesThatCouldNotBeRead();
     void limitsOfTheWalk();
     void droppedConnectionIsOpenedAgain();
     void oneConnectionForTheFormsLife();
@@ -863,6 +868,150 @@ void MeetdocsForm::chineseNamesRoundTrip()
     QCOMPARE(messages().last(), QStringLiteral("下载完成！"));
     QCOMPARE(readFile(back.filePath(QStringLiteral("报名表.txt"))), QByteArray("名单"));
     QDir(root + QStringLiteral("/比赛文件")).removeRecursively();
+}
+
+void MeetdocsForm::namesTheCodePageCannotCarry_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("upload"); // else a new folder
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal"); // empty: made on the server
+    const auto uploadRefusal = [](const char *name, const char *characters) {
+        return QStringLiteral("上传失败！文件名“%1”含有服务器（名字按 GBK 传送）不能用的字符%2，"
+                              "请改名后再上传。")
+            .arg(QString::fromUtf8(name), QString::fromUtf8(characters));
+    };
+    const auto folderRefusal = [](const char *name, const char *characters) {
+        return QStringLiteral(
+                   "目录名“%1”含有服务器（名字按 GBK 传送）不能用的字符%2，请改名后再建！")
+            .arg(QString::fromUtf8(name), QString::fromUtf8(characters));
+    };
+    QTest::newRow("GBK: upload of an emoji name")
+        << "gbk" << true << "表情😀.txt" << uploadRefusal("表情😀.txt", "“😀”");
+    QTest::newRow("GBK: upload of a Korean name")
+        << "gbk" << true << "한국어.txt" << uploadRefusal("한국어.txt", "“한”、“국”、“어”");
+    QTest::newRow("GBK without FEAT: upload of an emoji name")
+        << "nofeat502" << true << "😀表😀.txt" << uploadRefusal("😀表😀.txt", "“😀”");
+    QTest::newRow("GBK: upload of a name GBK holds") << "gbk" << true << "报名表（初中组）.txt"
+                                                     << "";
+    QTest::newRow("UTF-8: upload of an emoji name") << "unix" << true << "表情😀.txt"
+                                                    << "";
+    QTest::newRow("GBK: new folder with an emoji")
+        << "gbk" << false << "表情目录😀" << folderRefusal("表情目录😀", "“😀”");
+    QTest::newRow("GBK: new folder in Korean")
+        << "gbk" << false << "한국어" << folderRefusal("한국어", "“한”、“국”、“어”");
+    QTest::newRow("GBK: new folder GBK holds") << "gbk" << false << "报名"
+                                               << "";
+    QTest::newRow("UTF-8: new folder with an emoji") << "unix" << false << "表情目录😀"
+                                                     << "";
+}
+
+// A name the connection's code page lacks is refused before it goes out; on the server it
+// would arrive with "?" in place of those characters, and one such name would replace another.
+void MeetdocsForm::namesTheCodePageCannotCarry()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, upload);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    const QString folder = m_servers->root(server) + QStringLiteral("/a");
+    const QStringList before = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    openForm(server);
+    select(QStringLiteral("a"));
+    QTemporaryDir local;
+    if (upload) {
+        writeFile(local.filePath(name), "meet");
+        m_dialogs->files << local.filePath(name);
+        m_form->SCWJ_Button->click();
+    } else {
+        m_dialogs->inputs << std::optional<QString>(name);
+        m_form->XJML_Button->click();
+    }
+    const QString made = folder + QLatin1Char('/') + name;
+    const auto tidy = qScopeGuard([&] {
+        QFile::remove(made);
+        QDir(made).removeRecursively();
+    });
+    if (!refusal.isEmpty()) {
+        QCOMPARE(messages(), QStringList{refusal});
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+        return;
+    }
+    if (upload) {
+        QCOMPARE(messages(), QStringList({"上传完成！"}));
+        QCOMPARE(readFile(made), QByteArray("meet"));
+    } else {
+        QCOMPARE(messages(), QStringList());
+        QVERIFY(QFileInfo(made).isDir());
+    }
+    QVERIFY(findNode(m_form->Directory_TreeView, QStringLiteral("a/") + name));
+}
+
+// A server that keeps UTF-8 names without announcing UTF8: a name that reads as GBK (garbled)
+// goes back as the same bytes and works; one whose bytes GBK cannot read is refused, since
+// sent back it would name another file or none.
+void MeetdocsForm::serverNamesThatCouldNotBeRead()
+{
+    const QString root = m_servers->root(QStringLiteral("rawutf8"));
+    writeFile(root + QStringLiteral("/日程.txt"), "schedule");
+    writeFile(root + QStringLiteral("/报名表.txt"), "entries");
+    QDir().mkpath(root + QStringLiteral("/报名表"));
+    const auto tidy = qScopeGuard([&] {
+        QFile::remove(root + QStringLiteral("/日程.txt"));
+        QFile::remove(root + QStringLiteral("/报名表.txt"));
+        QDir(root + QStringLiteral("/报名表")).removeRecursively();
+    });
+    // As a listing line reads in GBK.
+    const auto asGbk = [](const QString &name) -> QString {
+        QStringDecoder decoder("GBK");
+        return meetdocs::listingLines(decoder.decode((name + QStringLiteral("\r\n")).toUtf8()))
+            .value(0);
+    };
+    const QString readable = asGbk(QStringLiteral("日程.txt"));
+    const QString unreadable = asGbk(QStringLiteral("报名表.txt"));
+    const QString unreadableFolder = asGbk(QStringLiteral("报名表"));
+    QVERIFY(!readable.contains(QChar(QChar::ReplacementCharacter)));
+    QVERIFY(unreadable.contains(QChar(QChar::ReplacementCharacter)));
+    QVERIFY(unreadableFolder.contains(QChar(QChar::ReplacementCharacter)));
+    openForm(QStringLiteral("rawutf8"));
+    QVERIFY(!m_form->ftp().utf8());
+
+    QTemporaryDir local;
+    select(readable);
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages(), QStringList({"下载完成！"}));
+    QCOMPARE(readFile(local.filePath(readable)), QByteArray("schedule"));
+
+    const QString refusal =
+        QStringLiteral("“%1”的名字在服务器上按 GBK 没能读全（“\uFFFD”处），按它找不到这个文件"
+                       "或目录，什么也没有传。请管理员在服务器上给它改名。");
+    m_dialogs->clear();
+    select(unreadable);
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages(), QStringList{refusal.arg(unreadable)});
+    QCOMPARE(m_dialogs->shown.size(), 1); // no folder asked for
+    QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{readable});
+
+    m_dialogs->clear();
+    m_form->cpmc_CB->setChecked(true);
+    select(readable);
+    QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Text));
+    select(unreadable);
+    QCOMPARE(messages(), QStringList{refusal.arg(unreadable)});
+    QCOMPARE(int(m_form->NR_Browser->kind()), int(DocumentViewer::Kind::Blank));
+    m_form->cpmc_CB->setChecked(false);
+
+    m_dialogs->clear();
+    select(unreadableFolder);
+    writeFile(local.filePath(QStringLiteral("名单.txt")), "list");
+    m_dialogs->files << local.filePath(QStringLiteral("名单.txt"));
+    m_form->SCWJ_Button->click();
+    QCOMPARE(messages(), QStringList{refusal.arg(QLatin1Char('/') + unreadableFolder)});
+    QCOMPARE(
+        QDir(root + QStringLiteral("/报名表")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+        QStringList());
 }
 
 void MeetdocsForm::limitsOfTheWalk()

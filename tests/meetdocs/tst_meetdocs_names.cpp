@@ -104,6 +104,36 @@ TEST(PlainNames, KeepOnlyNamesThatStayInTheirFolder)
         EXPECT_EQ(meetdocs::isPlainName(c.name), c.plain) << c.name.toStdString();
 }
 
+TEST(CodePages, NameTheCharactersANameCannotCarry)
+{
+    const struct
+    {
+        QString name, encoding, outside;
+    } cases[] = {
+        {QStringLiteral("表情😀.txt"), QStringLiteral("GBK"), QStringLiteral("😀")},
+        {QStringLiteral("한국어.txt"), QStringLiteral("GBK"), QStringLiteral("한국어")},
+        {QStringLiteral("😀a😀국😀"), QStringLiteral("GBK"), QStringLiteral("😀국")},
+        {QStringLiteral("报名表€ 1.doc"), QStringLiteral("GBK"), QString()},
+        // A look-alike in place of the character counts as missing.
+        {QStringLiteral("½ßx"), QStringLiteral("GBK"), QStringLiteral("½ß")},
+        {QStringLiteral("表情😀한"), QStringLiteral("UTF-8"), QString()},
+        {QStringLiteral("a\uFFFD.txt"), QStringLiteral("GBK"), QStringLiteral("\uFFFD")},
+        {QStringLiteral("a\uFFFD.txt"), QStringLiteral("UTF-8"), QStringLiteral("\uFFFD")},
+        {QString(QChar(0xd83d)) + QStringLiteral("x"), QStringLiteral("UTF-8"),
+         QString(QChar(0xd83d))},
+        {QStringLiteral("表情😀"), QStringLiteral("no-such-code-page"), QString()},
+        {QString(), QStringLiteral("GBK"), QString()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(meetdocs::charactersOutside(c.name, c.encoding), c.outside)
+            << c.name.toStdString() << " in " << c.encoding.toStdString();
+    }
+    EXPECT_EQ(meetdocs::encodedName(QStringLiteral("报名"), QStringLiteral("GBK")),
+              QByteArray("\xb1\xa8\xc3\xfb"));
+    EXPECT_EQ(meetdocs::encodedName(QStringLiteral("报名"), QStringLiteral("no-such-code-page")),
+              QStringLiteral("报名").toUtf8());
+}
+
 TEST(FtpPaths, JoinWithASlash)
 {
     EXPECT_EQ(meetdocs::joinFtpPath(QStringLiteral("/"), QStringLiteral("a")),
