@@ -7,6 +7,7 @@
 #include "MarkedRowSave.h"
 #include "SaveRefusal.h"
 #include "SqlTransaction.h"
+#include "TextHelpers.h"
 #include "UniDataStatus.h"
 #include "athreg_Form.h"
 #include "dataset.h"
@@ -207,7 +208,6 @@ void Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged()
     const QString number = S_SQL;
     const qint64 id = ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
     m_proposedNumbers.remove(id); // typed: never changed without asking
-    G_UniDataIF->DoSQL(u16(athreg::GetAthleteSql(5, number, QString::number(id))));
     const int here = ClientDataSet1->recNo();
     if (ChDataSet1->locate(QStringLiteral("FN_ID"), id)) {
         ChDataSet1->edit();
@@ -219,18 +219,68 @@ void Tathreg_FM::ydy_bh_ColumnPropertiesEditValueChanged()
     ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).setValue(number);
     ClientDataSet1->field(QStringLiteral("gridmark")).setValue(1);
     ClientDataSet1->post();
-    if (ClientDataSet2->fieldCount() > 0) {
-        ClientDataSet2->disableControls();
-        const int at = ClientDataSet2->recNo();
-        for (ClientDataSet2->first(); !ClientDataSet2->eof(); ClientDataSet2->next()) {
-            ClientDataSet2->edit();
-            ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).setValue(number);
-            ClientDataSet2->post();
-        }
-        if (at > 0)
-            ClientDataSet2->setRecNo(at);
-        ClientDataSet2->enableControls();
+    // A stored athlete's registrations take the number with his row, when it is saved; those
+    // of one not stored yet are stored with him.
+    if (m_newAthletes.contains(id))
+        carryNumberIntoEntries(id, number);
+}
+
+void Tathreg_FM::carryNumberIntoEntries(qint64 id, const QString &number)
+{
+    kvl::DataSet *entries = ClientDataSet2;
+    if (entries->fieldCount() == 0 || !entries->hasField(QStringLiteral("FN_YDY_ID2")) ||
+        !entries->hasField(QStringLiteral("FC_YDY_ID")))
+        return;
+    const bool wasBusy = std::exchange(m_busy, true);
+    const int here = entries->recNo();
+    entries->disableControls();
+    for (entries->first(); !entries->eof(); entries->next()) {
+        if (entries->field(QStringLiteral("FN_YDY_ID2")).asInt64() != id ||
+            entries->field(QStringLiteral("FC_YDY_ID")).asString() == number)
+            continue;
+        entries->edit();
+        entries->field(QStringLiteral("FC_YDY_ID")).setValue(number);
+        entries->post();
     }
+    if (here > 0 && here <= entries->recordCount())
+        entries->setRecNo(here);
+    entries->enableControls();
+    m_busy = wasBusy;
+}
+
+void Tathreg_FM::athletesRead()
+{
+    m_athletesRead.takeList(*ClientDataSet1);
+    rememberStoredNumbers(*ClientDataSet1);
+}
+
+void Tathreg_FM::rememberStoredNumbers(const kvl::DataSet &from)
+{
+    m_storedNumbers.clear();
+    if (from.fieldCount() == 0)
+        return;
+    const int id = from.fieldIndex(QStringLiteral("FN_ID"));
+    const int number = from.fieldIndex(QStringLiteral("FC_YDY_ID"));
+    for (int row = 0; row < from.recordCount(); ++row) {
+        const qint64 athlete = from.visibleValue(row, id).toLongLong();
+        if (!m_newAthletes.contains(athlete) && !m_newAthletes.inDoubt(athlete))
+            m_storedNumbers.insert(athlete,
+                                   kvl::plugin::PadZeros(from.visibleValue(row, number).toString(),
+                                                         G_ComIF->GetBHSize()));
+    }
+}
+
+QString Tathreg_FM::storedAthleteNumber(qint64 id) const
+{
+    if (const auto it = m_storedNumbers.constFind(id); it != m_storedNumbers.cend())
+        return *it;
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0)
+        return {};
+    for (int row = 0; row < ds->recordCount(); ++row)
+        if (ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FN_ID"))).toLongLong() == id)
+            return ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FC_YDY_ID"))).toString();
+    return {};
 }
 
 bool Tathreg_FM::ydy_ColumnPropertiesValidate(const QString &field, const QVariant &entered)
@@ -331,6 +381,8 @@ void Tathreg_FM::ydy_sc_ButtonClick()
     }
     const qint64 id = I_YDYID;
     m_newAthletes.remove(id);
+    m_storedNumbers.remove(id);
+    m_athletesRead.forget(id);
     discardEntries();
     m_busy = true;
     ClientDataSet1->deleteRecord();
@@ -343,6 +395,8 @@ void Tathreg_FM::ydy_sc_ButtonClick()
 
 void Tathreg_FM::ydy_bc_ButtonClick()
 {
+    // What the focused editor holds is checked and saved, or refused out loud, with the rest.
+    commitPendingEdits();
     SaveIfChanged(1, 0, If_bc_ydy);
 }
 
@@ -365,7 +419,7 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
         list->post();
     m_saveFailure.clear();
     m_failureShown = false;
-    const bool saved = kind == 1 ? SaveAthleteRows() : SaveEntryRows();
+    const bool saved = settleAthletesInDoubt() && (kind == 1 ? SaveAthleteRows() : SaveEntryRows());
     if (!saved) {
         // The rows stay marked: the next save offers them again.
         flag = true;
@@ -383,6 +437,10 @@ bool Tathreg_FM::SaveAthleteRows()
     kvl::DataSet *ds = ClientDataSet1;
     if (ds->fieldCount() == 0 || ds->recordCount() == 0)
         return true;
+    if (!confirmNamelessDeletes()) {
+        m_failureShown = true; // declined: nothing written, the form as it is
+        return false;
+    }
     m_busy = true;
     // Only rows marked here are written: a row merely listed may be another station's
     // athlete in the making, whatever it holds.
@@ -390,29 +448,42 @@ bool Tathreg_FM::SaveAthleteRows()
     const auto save = [&](kvl::plugin::TransactionFailure &failure) {
         dropped.clear();
         inserted.clear();
-        return kvl::plugin::saveMarkedRows(
+        m_athletesRead.begin();
+        const bool done = kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
                 kvl::plugin::SqlStatements sql;
                 const qint64 id = row.field(QStringLiteral("FN_ID")).asInt64();
                 const bool stored = !m_newAthletes.contains(id);
                 if (row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed().isEmpty()) {
-                    // Emptied here: the athlete goes with his registrations; one never stored
-                    // just leaves the list.
+                    // Emptied here (and confirmed): the athlete goes with his registrations;
+                    // one never stored just leaves the list.
                     if (stored)
                         sql << athreg::GetAthleteSql(4, QString::number(id))
                             << deleteById(QStringLiteral("kvl_ydyb"), id);
                     dropped << id;
                     return sql;
                 }
-                // A stored athlete that another station deleted meanwhile is not brought back.
+                // A stored athlete is rewritten only while the server holds him as the list
+                // read him (compared under his lock before anything is written); one another
+                // station deleted meanwhile is not brought back unasked.
                 inserted << id;
-                return kvl::plugin::rowWrite(m_newAthletes, id, QStringLiteral("kvl_ydyb"),
-                                             deleteById(QStringLiteral("kvl_ydyb"), id),
-                                             goneAthleteText(row),
+                if (stored)
+                    m_athletesRead.expect(id, athleteName(row), goneAthleteText(row));
+                m_athletesRead.written(id);
+                sql << kvl::plugin::rowWrite(m_newAthletes, id, QStringLiteral("kvl_ydyb"),
+                                             deleteById(QStringLiteral("kvl_ydyb"), id), {},
                                              athreg::GetInsertSql(&row, 1, {}, {}));
+                // A changed number reaches his stored registrations with his row.
+                const QString number = kvl::plugin::PadZeros(
+                    row.field(QStringLiteral("FC_YDY_ID")).asString(), G_ComIF->GetBHSize());
+                if (stored && m_storedNumbers.value(id) != number)
+                    sql << athreg::GetAthleteSql(5, number, QString::number(id));
+                return sql;
             },
-            &failure);
+            &failure, m_athletesRead.readBack(), m_athletesRead.before());
+        m_athletesRead.finish(done, failure);
+        return done;
     };
     const bool saved = saveMindingNumbers(save, nullptr, 1);
     if (saved) {
@@ -432,7 +503,14 @@ bool Tathreg_FM::SaveAthleteRows()
         ds->enableControls();
         if (dropped.contains(I_RCID))
             discardEntries();
+        for (qint64 id : dropped)
+            m_athletesRead.forget(id);
+        // The grid shows what was stored (numbers padded, blanks as 0).
+        m_athletesRead.applyStored(*ds);
         ChDataSet1->copyFrom(*ds);
+        rememberStoredNumbers(*ds);
+        for (qint64 id : inserted)
+            carryNumberIntoEntries(id, m_storedNumbers.value(id));
     }
     m_busy = false;
     if (saved && !dropped.isEmpty()) {
@@ -442,15 +520,53 @@ bool Tathreg_FM::SaveAthleteRows()
     return saved;
 }
 
-QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
+bool Tathreg_FM::confirmNamelessDeletes()
+{
+    kvl::DataSet *ds = ClientDataSet1;
+    const int idColumn = ds->fieldIndex(QStringLiteral("FN_ID"));
+    const int nameColumn = ds->fieldIndex(QStringLiteral("FC_YDY_XM"));
+    const int numberColumn = ds->fieldIndex(QStringLiteral("FC_YDY_ID"));
+    const int markColumn = ds->fieldIndex(QStringLiteral("gridmark"));
+    QStringList who;
+    for (int row = 0; row < ds->recordCount(); ++row) {
+        const qint64 id = ds->visibleValue(row, idColumn).toLongLong();
+        if (ds->visibleValue(row, markColumn).toInt() != 1 ||
+            !ds->visibleValue(row, nameColumn).toString().trimmed().isEmpty() ||
+            m_newAthletes.contains(id))
+            continue;
+        // Named by the name he was read with.
+        QString name;
+        if (ChDataSet1->fieldCount() > 0 && ChDataSet1->locate(QStringLiteral("FN_ID"), id))
+            name = ChDataSet1->field(QStringLiteral("FC_YDY_XM")).asString().trimmed();
+        const QString number = ds->visibleValue(row, numberColumn).toString().trimmed();
+        who << QStringLiteral("“") + name + QStringLiteral("”") +
+                   (number.isEmpty() ? QString()
+                                     : QStringLiteral("（") + number + QStringLiteral("）"));
+    }
+    if (who.isEmpty())
+        return true;
+    return G_ComIF->SCTS(u16(QStringLiteral("运动员") + who.join(QStringLiteral("、")) +
+                             QStringLiteral("的姓名已清空。删除运动员记录，将删除运动员及所报的"
+                                            "所有项目，删除这些运动员吗?")));
+}
+
+QString Tathreg_FM::athleteName(kvl::DataSet &row) const
 {
     QString who = QStringLiteral("运动员“") +
                   row.field(QStringLiteral("FC_YDY_XM")).asString().trimmed() + QStringLiteral("”");
     const QString number = row.field(QStringLiteral("FC_YDY_ID")).asString().trimmed();
     if (!number.isEmpty())
         who += QStringLiteral("（") + number + QStringLiteral("）");
-    return who + QStringLiteral("已被另一工作站删除，保存未完成，数据库中的记录未改变。"
-                                "请按“确定”重新读取运动员列表。");
+    return who;
+}
+
+QString Tathreg_FM::goneAthleteText(kvl::DataSet &row) const
+{
+    // Whether another station deleted him or an earlier save never stored him, the server
+    // cannot tell: the text says only what is so.
+    return athleteName(row) +
+           QStringLiteral("在数据库中已不存在（已被另一工作站删除，或以前的保存未能存入），"
+                          "保存未完成，数据库中的记录未改变。");
 }
 
 QString Tathreg_FM::saveFailureText(const kvl::plugin::TransactionFailure &failure, int kind)
@@ -476,9 +592,11 @@ QString Tathreg_FM::fieldCaption(const QString &field, int kind) const
         return grid;
     // The detail panel's fields, by the labels beside them.
     static const QList<std::pair<const char *, const char *>> panel = {
-        {"FC_YDY_ZCM", "注册号"}, {"FC_YDY_WWXM", "外文姓名"}, {"FC_YDY_ZJH", "证件号"},
-        {"FN_YDY_TZ", "体重"},    {"FN_YDY_SG", "身高"},       {"FN_YDY_GL", "骨龄"},
-        {"FC_YDY_XYDW", "学校"},  {"FC_YDY_BZ", "备注"}};
+        {"FC_YDY_ZCM", "注册号"},   {"FC_YDY_WWXM", "外文姓名"}, {"FC_YDY_ZJH", "证件号"},
+        {"FD_YDY_CSR", "出生日期"}, {"FN_YDY_TZ", "体重"},       {"FN_YDY_SG", "身高"},
+        {"FN_YDY_GL", "骨龄"},      {"FN_YDY_ZGQR", "资格确认"}, {"FC_YDY_XYDW", "协议单位"},
+        {"FC_YDY_BZ", "备注"},      {"FN_YDY_DWID", "单位"},     {"FN_YDY_DWH", "单位"},
+        {"FN_YDY_JBID", "级别"},    {"FN_YDY_JBH", "级别"},      {"FN_YDY_XBH", "性别"}};
     for (const auto &[column, caption] : panel)
         if (field.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
             return QString::fromUtf8(caption);
@@ -489,23 +607,133 @@ bool Tathreg_FM::saveMindingNumbers(
     const std::function<bool(kvl::plugin::TransactionFailure &)> &save, const QSet<qint64> *only,
     int kind)
 {
-    for (int run = 0; run < 3; ++run) {
+    // Offers run again for as long as the operator accepts them: each one reads the numbers
+    // afresh, so a refusal names only numbers the list holds. Runs that find no clash (the
+    // number another station held has gone again) are few.
+    for (int quietRuns = 0;;) {
         kvl::plugin::TransactionFailure failure;
         if (save(failure))
             return true;
         m_newAthletes.takeFailure(failure);
         m_newEntries.takeFailure(failure);
         m_saveFailure = saveFailureText(failure, kind);
+        if (kind == 1 && m_athletesRead.missing() != 0) {
+            if (!offerToStoreAgain(m_athletesRead.missing(), m_athletesRead.refusal()))
+                return false;
+            continue;
+        }
+        if (kind == 1 && !m_athletesRead.refusal().isEmpty()) {
+            m_saveFailure = changedElsewhereText();
+            return false;
+        }
         if (failure.errorNo != kvl::mysqlerror::DuplicateKey)
             return false;
         const QList<NumberClash> clashes = takenNumbers(only);
         if (m_numberLookupFailed)
             return false;
-        // None found: the number another station held has gone again; save once more.
-        if (!clashes.isEmpty() && !offerFreeNumbers(clashes))
+        if (clashes.isEmpty()) {
+            if (++quietRuns >= kvl::plugin::TransactionRuns)
+                return false;
+            continue;
+        }
+        if (!offerFreeNumbers(clashes))
             return false;
     }
-    return false;
+}
+
+bool Tathreg_FM::offerToStoreAgain(qint64 id, const QString &refusal)
+{
+    const auto answer = kvl::Dialogs::instance().ask(
+        QStringLiteral("提示"),
+        refusal + QStringLiteral("\n按列表中的内容重新存入该运动员并保存吗？\n"
+                                 "选“否”则不保存，列表中的修改仍保留；"
+                                 "不要该运动员时，请选中他并按“删除”。"),
+        kvl::Dialogs::Icon::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes) {
+        m_failureShown = true; // the box said it all; the form stays as it is
+        return false;
+    }
+    // Not on the server: his save inserts him, as for an athlete added here.
+    m_newAthletes.add(id);
+    m_athletesRead.forget(id);
+    return true;
+}
+
+QString Tathreg_FM::changedElsewhereText()
+{
+    const QString refusal = m_athletesRead.refusal();
+    kvl::DataSet fresh;
+    if (m_listSql.isEmpty() || !kvl::plugin::readDataSet(m_listSql, fresh))
+        return refusal + QStringLiteral("运动员列表未能重新读取，请按“确定”重新读取。");
+    // The other station's values show where it changed them; every other edit and mark stays.
+    const bool wasBusy = std::exchange(m_busy, true);
+    m_athletesRead.mergeReread(*ClientDataSet1, fresh, [this](qint64 id) {
+        return m_newAthletes.contains(id) || m_newAthletes.inDoubt(id);
+    });
+    ChDataSet1->copyFrom(*ClientDataSet1);
+    rememberStoredNumbers(fresh);
+    m_busy = wasBusy;
+    showCount();
+    if (ClientDataSet1->recordCount() > 0 &&
+        ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() != I_RCID)
+        ydy_qk_ViewFocusedRecordChanged();
+    return refusal + QStringLiteral("列表已重新读取：该项现为另一工作站保存的内容，"
+                                    "您的其他修改仍保留，请检查后再保存。");
+}
+
+bool Tathreg_FM::settleAthletesInDoubt()
+{
+    // After a save whose COMMIT lost its answer: the server tells which of its new athletes
+    // are there. Those are stored rows from now on; one that is not there is named before he
+    // is stored again.
+    kvl::DataSet *ds = ClientDataSet1;
+    if (ds->fieldCount() == 0)
+        return true;
+    const int idColumn = ds->fieldIndex(QStringLiteral("FN_ID"));
+    QList<qint64> doubt;
+    QStringList ids;
+    for (int row = 0; row < ds->recordCount(); ++row) {
+        const qint64 id = ds->visibleValue(row, idColumn).toLongLong();
+        if (m_newAthletes.inDoubt(id)) {
+            doubt << id;
+            ids << QString::number(id);
+        }
+    }
+    if (doubt.isEmpty())
+        return true;
+    kvl::DataSet there;
+    if (!kvl::plugin::readDataSet(QStringLiteral("SELECT FN_ID FROM kvl_ydyb WHERE FN_ID IN (") +
+                                      ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                  there)) {
+        m_saveFailure = QStringLiteral("运动员查询失败，请重试。");
+        return false;
+    }
+    for (qint64 id : doubt) {
+        if (there.locate(QStringLiteral("FN_ID"), id)) {
+            m_newAthletes.remove(id); // stored by that save: a stored row now
+            continue;
+        }
+        const int row = [&] {
+            for (int r = 0; r < ds->recordCount(); ++r)
+                if (ds->visibleValue(r, idColumn).toLongLong() == id)
+                    return r;
+            return -1;
+        }();
+        QString who = QStringLiteral("运动员“") +
+                      ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FC_YDY_XM")))
+                          .toString()
+                          .trimmed() +
+                      QStringLiteral("”");
+        const QString number =
+            ds->visibleValue(row, ds->fieldIndex(QStringLiteral("FC_YDY_ID"))).toString().trimmed();
+        if (!number.isEmpty())
+            who += QStringLiteral("（") + number + QStringLiteral("）");
+        if (!offerToStoreAgain(id,
+                               who + QStringLiteral("不在数据库中：上次保存时与数据库服务器的"
+                                                    "连接中断，未能存入，或已被另一工作站删除。")))
+            return false;
+    }
+    return true;
 }
 
 QList<Tathreg_FM::NumberClash> Tathreg_FM::takenNumbers(const QSet<qint64> *only)
@@ -596,22 +824,7 @@ void Tathreg_FM::renumber(qint64 id, const QString &number)
         ds->enableControls();
     }
     // His registrations in the list carry his number too.
-    kvl::DataSet *entries = ClientDataSet2;
-    if (entries->fieldCount() > 0 && entries->hasField(QStringLiteral("FN_YDY_ID2")) &&
-        entries->hasField(QStringLiteral("FC_YDY_ID"))) {
-        const int here = entries->recNo();
-        entries->disableControls();
-        for (entries->first(); !entries->eof(); entries->next()) {
-            if (entries->field(QStringLiteral("FN_YDY_ID2")).asInt64() != id)
-                continue;
-            entries->edit();
-            entries->field(QStringLiteral("FC_YDY_ID")).setValue(number);
-            entries->post();
-        }
-        if (here > 0 && here <= entries->recordCount())
-            entries->setRecNo(here);
-        entries->enableControls();
-    }
+    carryNumberIntoEntries(id, number);
     m_busy = wasBusy;
 }
 

@@ -143,6 +143,11 @@ QString joinValues(const QStringList &values)
     return values.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+const char *const AthleteColumns =
+    "FC_YDY_ID,FN_YDY_DWID,FN_YDY_DWH,FN_YDY_JBID,FN_YDY_JBH,FN_YDY_XBH,FC_YDY_XM,FC_YDY_WWXM,"
+    "FD_YDY_CSR,FN_YDY_TZ,FN_YDY_SG,FN_YDY_SJ,FC_YDY_ZJH,FC_YDY_ZCM,FC_YDY_SFJG,FN_YDY_SFCS,"
+    "FN_YDY_SFYCSZG,FN_YDY_ZGQR,FN_YDY_GL,FC_YDY_XYDW,FC_YDY_BZ";
+
 QString athleteInsert(kvl::DataSet *ds)
 {
     const QStringList values = {
@@ -171,12 +176,8 @@ QString athleteInsert(kvl::DataSet *ds)
         quotedTrimmed(ds, "FC_YDY_XYDW"),
         quotedTrimmed(ds, "FC_YDY_BZ"),
     };
-    return QStringLiteral("INSERT INTO kvl_ydyb (FN_ID,FN_KVL_ID,FN_XMLB_ID,FC_YDY_ID,FN_YDY_DWID,"
-                          "FN_YDY_DWH,FN_YDY_JBID,FN_YDY_JBH,FN_YDY_XBH,FC_YDY_XM,FC_YDY_WWXM,"
-                          "FD_YDY_CSR,FN_YDY_TZ,FN_YDY_SG,FN_YDY_SJ,FC_YDY_ZJH,FC_YDY_ZCM,"
-                          "FC_YDY_SFJG,FN_YDY_SFCS,FN_YDY_SFYCSZG,FN_YDY_ZGQR,FN_YDY_GL,"
-                          "FC_YDY_XYDW,FC_YDY_BZ) VALUES(") +
-           joinValues(values);
+    return QStringLiteral("INSERT INTO kvl_ydyb (FN_ID,FN_KVL_ID,FN_XMLB_ID,") +
+           QLatin1String(AthleteColumns) + QStringLiteral(") VALUES(") + joinValues(values);
 }
 
 QString registrationInsert(kvl::DataSet *ds, const QString &eventCode, const QString &eventId)
@@ -361,6 +362,11 @@ int AthleteNoWidth()
     if (!width)
         throw kvl::ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(lemma));
     return int(*width);
+}
+
+QStringList AthleteRowColumns()
+{
+    return QString::fromLatin1(AthleteColumns).split(QLatin1Char(','));
 }
 
 QString PadAthleteNo(const QString &number)

@@ -40,6 +40,10 @@ QString RestoreEntryLinkSql(qint64 id);
 // The full INSERT of the dataset's current row: kind 1 an athlete, kind 2 a registration.
 QString GetInsertSql(kvl::DataSet *ds, int kind, const QString &EventCode, const QString &EventId);
 
+// The columns of kvl_ydyb that the athlete save writes from the list's row (all of the full
+// INSERT but the id, meet and category).
+QStringList AthleteRowColumns();
+
 // The athlete number filled with "0"s to the width of the number setting.
 QString PadAthleteNo(const QString &number);
 // The same with the width given: a search over many numbers reads the setting once.

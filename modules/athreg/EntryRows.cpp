@@ -51,9 +51,11 @@ void Tathreg_FM::AppendEntryRow(kvl::DataSet *ds, qint64 id)
     ds->append();
     ds->field(QStringLiteral("FN_ID")).setValue(id);
     const bool athlete = ClientDataSet1->fieldCount() > 0 && ClientDataSet1->recordCount() > 0;
+    // The number his stored row holds: a typed one reaches his registrations with his row.
     ds->field(QStringLiteral("FC_YDY_ID"))
-        .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString()
-                          : QString());
+        .setValue(
+            athlete ? storedAthleteNumber(ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64())
+                    : QString());
     ds->field(QStringLiteral("FN_YDY_ID2"))
         .setValue(athlete ? ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64() : 0);
     ds->field(QStringLiteral("FN_SJ")).setValue(0);
@@ -492,6 +494,12 @@ bool Tathreg_FM::settleEntriesInDoubt()
             m_newEntries.remove(id);
             break;
         case kvl::plugin::CommitState::Stored: // not there
+            // His athlete goes in again with this save, as the operator agreed: so does he.
+            if (m_newAthletes.contains(
+                    ds->valueAt(r, ds->fieldIndex(QStringLiteral("FN_YDY_ID2"))).toLongLong())) {
+                m_newEntries.add(id);
+                break;
+            }
             missing << id;
             named << entryWho(
                 ds->valueAt(r, ds->fieldIndex(Name)).toString().trimmed(),

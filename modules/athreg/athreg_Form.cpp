@@ -49,7 +49,10 @@ void checkColumn(kvl::GridColumn *c)
 
 } // namespace
 
-Tathreg_FM::Tathreg_FM(QWidget *page) : PluginForm(page)
+Tathreg_FM::Tathreg_FM(QWidget *page)
+    : PluginForm(page),
+      m_athletesRead(QStringLiteral("kvl_ydyb"), athreg::AthleteRowColumns(),
+                     [this](const QString &column) { return fieldCaption(column, 1); })
 {
     setObjectName(QStringLiteral("athreg_FM"));
     ClientDataSet1 = namedDataSet(this, "ClientDataSet1");
@@ -581,8 +584,11 @@ void Tathreg_FM::ydy_qd_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(1, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
+    m_listSql = S_SQL;
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;
@@ -686,8 +692,11 @@ void Tathreg_FM::ydy_cz_ButtonClick()
     S_SQL = athreg::GetAthleteListSql(2, SQLStrs);
     m_busy = true;
     m_newAthletes.clear();
+    m_listSql = S_SQL;
     const bool read = readDataSetOrWarn(S_SQL, *ClientDataSet1, QStringLiteral("运动员"));
     m_busy = false;
+    if (read)
+        athletesRead();
     if (!read) {
         rs_Label->hide();
         return;

@@ -128,6 +128,9 @@ private:
     void AppendAthleteRow(kvl::DataSet *ds, const QString &number, qint64 id);
     bool MarkIfChanged(const QString &oldText, const QString &newText, const QString &field);
     bool SaveAthleteRows();
+    // A stored athlete whose name was emptied is deleted by the save with his registrations:
+    // asked first, as "删除" asks; false when declined.
+    bool confirmNamelessDeletes();
     // The first number of the unit's range that no athlete holds; false (and told) when there
     // is none or the lookup failed.
     bool findFreeNumber(QString &number);
@@ -152,7 +155,25 @@ private:
     // Names every clash; when the form proposed all those numbers, offers the next free ones
     // in the same box and renumbers on "是" (true: save again).
     bool offerFreeNumbers(const QList<NumberClash> &clashes);
+    // A save refused for a stored athlete the server no longer holds: names him and offers to
+    // store him again from the list (true: save again).
+    bool offerToStoreAgain(qint64 id, const QString &refusal);
+    // A save refused for an athlete another station changed: the list is read again, keeping
+    // every other edit; the text that says so.
+    QString changedElsewhereText();
+    // Before a save: the athletes of an uncertain save are found on the server (stored rows
+    // from then on) or named and, when the operator agrees, stored again; false when not.
+    bool settleAthletesInDoubt();
+    QString athleteName(kvl::DataSet &row) const;
     void renumber(qint64 id, const QString &number);
+    // After the athlete list was read: what the server holds of its athletes.
+    void athletesRead();
+    void rememberStoredNumbers(const kvl::DataSet &from);
+    // The number the server holds for athlete `id`; the list's number while he is not stored
+    // or not known to be.
+    QString storedAthleteNumber(qint64 id) const;
+    // After a save: his listed registrations carry the number his stored row holds.
+    void carryNumberIntoEntries(qint64 id, const QString &number);
     // Runs `save`; refused for a duplicate key, it names the taken numbers (and offers free
     // ones) in m_saveFailure, or, when the number another station held has gone again
     // meanwhile (renumbered, deleted), runs the save once more.
@@ -245,5 +266,11 @@ private:
     bool m_failureShown = false; // a failed save's box was shown already
     // The numbers the form gave its new athletes (id to number), until typed over or saved.
     QHash<qint64, QString> m_proposedNumbers;
+    // The numbers the server holds for the listed athletes (id to number, as stored), so that a
+    // changed number reaches his registrations only with his row, in the same transaction.
+    QHash<qint64, QString> m_storedNumbers;
+    // What the list read of its stored athletes, in the columns the save writes.
+    kvl::plugin::StoredRowGuard m_athletesRead;
+    QString m_listSql;                        // the query that read the athlete list
     kvl::plugin::FollowingRead m_entriesRead; // the focused athlete's registrations
 };

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace kvl {
 
@@ -87,6 +88,7 @@ bool DbTextEdit::commit()
         if (!self)
             return false;
         m_refusing = false;
+        m_refusedAloud = true;
         selectAll();
         return false;
     }
@@ -104,9 +106,20 @@ void DbTextEdit::focusInEvent(QFocusEvent *event)
 
 void DbTextEdit::focusOutEvent(QFocusEvent *event)
 {
+    m_refusedAloud = false;
     if (!m_refusing)
         commit();
     QLineEdit::focusOutEvent(event);
+    if (!m_refusedAloud)
+        return;
+    // The keyboard goes back to the refused text once the focus change is done, so what is
+    // typed next mends it instead of landing in the next editor unchecked.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || !isEnabled() || !m_link->hasRow())
+            return;
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
 }
 
 void DbTextEdit::keyPressEvent(QKeyEvent *event)

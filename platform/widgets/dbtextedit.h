@@ -55,7 +55,8 @@ private:
     QString m_helpKeyword;
     QString m_shown; // the text last read from the row
     QString m_refusal;
-    bool m_refusing = false; // the refusal message is up: leaving for it is no second refusal
+    bool m_refusing = false;     // the refusal message is up: leaving for it is no second refusal
+    bool m_refusedAloud = false; // the last commit refused the text with a message
 };
 
 } // namespace kvl

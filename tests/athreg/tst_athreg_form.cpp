@@ -129,6 +129,8 @@ private Q_SLOTS:
     void typedNumberIsChecked_data();
     void typedNumberIsChecked();
     void saveRewritesMarkedAndDropsNameless();
+    void emptiedNameIsAskedFirst_data();
+    void emptiedNameIsAskedFirst();
     void failedSaveKeepsTheStoredRow();
     void registryFillsTheAthlete_data();
     void registryFillsTheAthlete();
@@ -163,6 +165,8 @@ private Q_SLOTS:
     void tabGoesThroughTheBirthDate();
     void numberEditorsRefuseWhatTheFieldCannotHold_data();
     void numberEditorsRefuseWhatTheFieldCannotHold();
+    void refusedOnTabKeepsTheKeyboard_data();
+    void refusedOnTabKeepsTheKeyboard();
     void textEditorsTakeTheirColumnsLength_data();
     void textEditorsTakeTheirColumnsLength();
 
@@ -467,15 +471,20 @@ void AthregForm::typedNumberIsChecked()
     QCOMPARE(m_dialogs->texts().value(0), message);
     const QString stored = m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString();
     QCOMPARE(stored, accepted ? typed : QStringLiteral("0101"));
-    // An accepted change reaches the registrations at once, the athlete row only on save.
-    QCOMPARE(count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID = '%1'").arg(typed),
-                   QStringLiteral("kvl_ydybsxmb")),
-             qint64(accepted && typed != QLatin1String("0101")));
+    // An accepted change reaches the athlete row and his registrations together, on save:
+    // until then the registration holds what it held (no number in this fixture).
+    QCOMPARE(
+        count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID IS NULL"), QStringLiteral("kvl_ydybsxmb")),
+        qint64(1));
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0101'")), qint64(1));
     if (accepted && typed != QLatin1String("0101")) {
-        QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(), typed);
+        QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(), QString());
         m_form->ydy_bc_Button->click();
         QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '%1'").arg(typed)), qint64(1));
+        QCOMPARE(count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID = '%1'").arg(typed),
+                       QStringLiteral("kvl_ydybsxmb")),
+                 qint64(1));
+        QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(), typed);
     }
 }
 
@@ -507,6 +516,53 @@ void AthregForm::saveRewritesMarkedAndDropsNameless()
     QVERIFY(m_form->If_bc_ydy);
     m_form->ydy_bc_Button->click();
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三'")), qint64(1));
+}
+
+void AthregForm::emptiedNameIsAskedFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("确定") << int(QMessageBox::Ok);
+    QTest::newRow("取消") << int(QMessageBox::Cancel);
+}
+
+// Emptying a stored athlete's name deletes him and his registrations at the save: asked first,
+// naming him by the name he was read with. An athlete added here and never named leaves the
+// list without a question. Cancelled, nothing is written and the form keeps every edit.
+void AthregForm::emptiedNameIsAskedFirst()
+{
+    QFETCH(int, answer);
+    m_db->execScript(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")) + ";" +
+                     athleteRow(2, Unit, QStringLiteral("0102"), QStringLiteral("李四")) + ";" +
+                     entryRow(90, 2, 1001, QStringLiteral("100米")));
+    confirm();
+    kvl::GridView *v = m_form->ydy_qk_View;
+    kvl::GridColumn *name = v->column(QStringLiteral("ydy_xm_Column"));
+    QVERIFY(v->gridModel()->writeValue(0, name, QStringLiteral("张三丰")));
+    QVERIFY(v->gridModel()->writeValue(1, name, QStringLiteral(" ")));
+    m_form->ydy_tj_Button->click(); // never named
+    m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“李四”（0102）的姓名已清空。删除运动员记录，将删除运"
+                                        "动员及所报的所有项目，删除这些运动员吗?")});
+    QCOMPARE(m_dialogs->shown.constFirst().defaultButton, QMessageBox::Ok);
+    if (answer == QMessageBox::Ok) {
+        QVERIFY(!m_form->If_bc_ydy);
+        QCOMPARE(count(QStringLiteral("FN_ID = 2")), qint64(0));
+        QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 2"), QStringLiteral("kvl_ydybsxmb")),
+                 qint64(0));
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三丰'")), qint64(1));
+        QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+        return;
+    }
+    QVERIFY(m_form->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 2 AND FC_YDY_XM = '李四'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_YDY_ID2 = 2"), QStringLiteral("kvl_ydybsxmb")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '张三'")), qint64(1));
+    QCOMPARE(m_form->ClientDataSet1->recordCount(), 3);
+    QCOMPARE(m_form->ClientDataSet1->visibleValue(
+                 0, m_form->ClientDataSet1->fieldIndex(QStringLiteral("FC_YDY_XM"))),
+             QVariant(QStringLiteral("张三丰")));
 }
 
 void AthregForm::failedSaveKeepsTheStoredRow()
@@ -1392,13 +1448,13 @@ void AthregForm::typedNumberShowsAsStored()
     QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("FC_YDY_ID")).asString(),
              QStringLiteral("0102"));
     QCOMPARE(view->model()->data(idx).toString(), QStringLiteral("0102"));
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0102'")), qint64(1));
     QCOMPARE(m_form->ClientDataSet2->field(QStringLiteral("FC_YDY_ID")).asString(),
              QStringLiteral("0102"));
     QCOMPARE(
         count(QStringLiteral("FN_ID = 90 AND FC_YDY_ID = '0102'"), QStringLiteral("kvl_ydybsxmb")),
         qint64(1));
-    m_form->ydy_bc_Button->click();
-    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '0102'")), qint64(1));
     // The own number typed short is the same number: accepted without a check.
     view->edit(idx);
     line = qobject_cast<QLineEdit *>(view->indexWidget(idx));
@@ -1501,6 +1557,64 @@ void AthregForm::numberEditorsRefuseWhatTheFieldCannotHold()
     QCOMPARE(m_dialogs->texts().size(), 1);
     QVERIFY(!m_form->ClientDataSet1->field(line->fieldName()).isNull());
     QVERIFY(m_form->If_bc_ydy);
+}
+
+void AthregForm::refusedOnTabKeepsTheKeyboard_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mended");
+    QTest::addColumn<bool>("tabOn");     // the mended text is left by Tab, else "保存" takes it
+    QTest::addColumn<QString>("stored"); // the condition the saved row meets
+    QTest::newRow("height, Tab") << "sg_DBMTE"
+                                 << "178"
+                                 << "1.78" << true << "FN_YDY_SG = 1.78";
+    QTest::newRow("height, 保存") << "sg_DBMTE"
+                                  << "178"
+                                  << "1.78" << false << "FN_YDY_SG = 1.78";
+    QTest::newRow("bone age, Tab") << "gul_DBMTE"
+                                   << "1000"
+                                   << "15" << true << "FN_YDY_GL = 15";
+    QTest::newRow("bone age, 保存") << "gul_DBMTE"
+                                    << "1000"
+                                    << "15" << false << "FN_YDY_GL = 15";
+}
+
+// A value refused as the operator tabs on: after the box the keyboard is back in the refused
+// editor with its text selected, so the correction typed next replaces it there; left by Tab,
+// or still in the editor when "保存" is pressed, it is taken and saved.
+void AthregForm::refusedOnTabKeepsTheKeyboard()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, mended);
+    QFETCH(bool, tabOn);
+    QFETCH(QString, stored);
+    m_db->exec(athleteRow(1, Unit, QStringLiteral("0101"), QStringLiteral("张三")));
+    activatePage();
+    confirm();
+    auto *line = m_form->findChild<kvl::DbTextEdit *>(editor);
+    QVERIFY(line);
+    line->setFocus();
+    QTRY_VERIFY(line->hasFocus());
+    typeInto(line, typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(m_dialogs->texts().size(), 1);
+    QVERIFY(m_dialogs->texts().constFirst().startsWith(QStringLiteral("“") + typed +
+                                                       QStringLiteral("”不是正确的")));
+    QTRY_VERIFY(line->hasFocus());
+    QCOMPARE(line->selectedText(), typed);
+    typeInto(QApplication::focusWidget(), mended);
+    QCOMPARE(line->text(), mended);
+    if (tabOn) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(!line->hasFocus());
+        QVERIFY(m_form->If_bc_ydy);
+    }
+    m_form->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts().size(), 1);
+    QVERIFY(!m_form->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), qint64(1));
 }
 
 void AthregForm::textEditorsTakeTheirColumnsLength_data()

@@ -13,6 +13,7 @@
 #include "athreg_Form.h"
 #include "choicecombobox.h"
 #include "dataset.h"
+#include "dbtextedit.h"
 #include "dialogs.h"
 #include "gridcolumn.h"
 #include "gridmodel.h"
@@ -32,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -68,6 +70,61 @@ struct Station
     Tathreg_FM *form = nullptr;
 };
 
+// Answers as the scripted dialogs do and lets the other station work while a question is up,
+// as it does while an operator reads the box.
+class WhileAsked final : public kvl::Dialogs
+{
+public:
+    WhileAsked(kvl::ScriptedDialogs &inner, std::function<void()> meanwhile)
+        : m_inner(inner), m_meanwhile(std::move(meanwhile))
+    {
+        kvl::Dialogs::install(this);
+    }
+    ~WhileAsked() override { kvl::Dialogs::install(&m_inner); }
+    Q_DISABLE_COPY_MOVE(WhileAsked)
+
+    void message(const QString &caption, const QString &text, Icon icon) override
+    {
+        m_inner.message(caption, text, icon);
+    }
+    QMessageBox::StandardButton ask(const QString &caption, const QString &text, Icon icon,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) override
+    {
+        const auto answer = m_inner.ask(caption, text, icon, buttons, defaultButton);
+        m_meanwhile();
+        return answer;
+    }
+    QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text, Icon icon,
+                                            const LabelledButtons &buttons,
+                                            QMessageBox::StandardButton defaultButton,
+                                            QMessageBox::StandardButton escapeButton) override
+    {
+        return m_inner.askLabelled(caption, text, icon, buttons, defaultButton, escapeButton);
+    }
+    std::optional<QString> inputText(const QString &caption, const QString &label,
+                                     const QString &text, bool password) override
+    {
+        return m_inner.inputText(caption, label, text, password);
+    }
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_inner.openFileName(caption, dir, filter);
+    }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        return m_inner.saveFileName(caption, dir, filter);
+    }
+    QString existingDirectory(const QString &caption, const QString &dir) override
+    {
+        return m_inner.existingDirectory(caption, dir);
+    }
+
+private:
+    kvl::ScriptedDialogs &m_inner;
+    std::function<void()> m_meanwhile;
+};
+
 } // namespace
 
 class Stations : public QObject
@@ -82,8 +139,17 @@ private Q_SLOTS:
     void listedAthleteInTheMakingIsKept();
     void proposedNumbersTakenMeanwhileAreOffered_data();
     void proposedNumbersTakenMeanwhileAreOffered();
+    void offerComesAgainWhileAccepted_data();
+    void offerComesAgainWhileAccepted();
     void typedNumberTakenMeanwhileIsNamedNotChanged();
-    void athleteDeletedElsewhereIsNotBroughtBack();
+    void changedNumberReachesEntriesWithTheAthlete_data();
+    void changedNumberReachesEntriesWithTheAthlete();
+    void athleteChangedElsewhereIsRefused_data();
+    void athleteChangedElsewhereIsRefused();
+    void uncertainSaveIsSettledOnTheServer_data();
+    void uncertainSaveIsSettledOnTheServer();
+    void athleteDeletedElsewhereIsNamedAndOffered_data();
+    void athleteDeletedElsewhereIsNamedAndOffered();
     void refusedTextNamesTheRowAndTheField();
     void killedConnectionComesBack();
     void transactionCutOffRunsAgainAndIsStoredWhole();
@@ -123,6 +189,8 @@ private:
     void storeTwoEntries();
     void editEntry(Station &s, qint64 id, const QString &column, const QString &value);
     void typeNumber(Station &s, const QString &number);
+    // Types into a detail editor of the focused athlete and leaves it.
+    void typeDetail(Station &s, const QString &editor, const QString &text);
     QStringList numbers(Station &s); // the list's numbers in list order
     qint64 count(const QString &where, const QString &table = QStringLiteral("kvl_ydyb"));
 
@@ -335,6 +403,60 @@ void Stations::proposedNumbersTakenMeanwhileAreOffered()
     QCOMPARE(count(QStringLiteral("1")), entrySave ? qint64(3) : qint64(4));
 }
 
+void Stations::offerComesAgainWhileAccepted_data()
+{
+    QTest::addColumn<int>("last"); // the answer to the fourth offer
+    QTest::newRow("是") << int(QMessageBox::Yes);
+    QTest::newRow("否") << int(QMessageBox::No);
+}
+
+// B's athlete was offered 0101, which A took. While each of B's offers is up, A adds and saves
+// an athlete, who takes the number offered. Three offers accepted in turn each name the number
+// the list holds and offer the next one really free; the fourth, with A idle, stores him on
+// "是", or on "否" leaves him with the number the box named.
+void Stations::offerComesAgainWhileAccepted()
+{
+    QFETCH(int, last);
+    confirm(m_a);
+    confirm(m_b);
+    addAthlete(m_b, QStringLiteral("乙"));
+    addAthlete(m_a, QStringLiteral("甲"));
+    use(m_a)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    int taken = 0;
+    {
+        WhileAsked meanwhile(*m_dialogs, [&] {
+            if (taken == 3)
+                return;
+            ++taken;
+            addAthlete(m_a, QStringLiteral("甲%1").arg(taken));
+            use(m_a)->ydy_bc_Button->click();
+            use(m_b);
+        });
+        m_dialogs->answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes,
+                              QMessageBox::StandardButton(last)};
+        use(m_b)->ydy_bc_Button->click();
+    }
+    const auto offer = [](int held, int next) {
+        return QStringLiteral("比赛号（%1）已存在!\n这些比赛号是系统给出的，已被另一工作站使用。"
+                              "改用下一个空号并保存吗？\n乙：%1 → %2")
+            .arg(held, 4, 10, QLatin1Char('0'))
+            .arg(next, 4, 10, QLatin1Char('0'));
+    };
+    QCOMPARE(m_dialogs->texts(),
+             (QStringList{offer(101, 102), offer(102, 103), offer(103, 104), offer(104, 105)}));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM LIKE '甲%'")), qint64(4));
+    if (last == QMessageBox::Yes) {
+        QVERIFY(!m_b.form->If_bc_ydy);
+        QCOMPARE(numbers(m_b), QStringList{QStringLiteral("0105")});
+        QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙' AND FC_YDY_ID = '0105'")), qint64(1));
+        return;
+    }
+    QVERIFY(m_b.form->If_bc_ydy);
+    QCOMPARE(numbers(m_b), QStringList{QStringLiteral("0104")});
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(0));
+}
+
 // A number the operator typed is his: when another station took it meanwhile the save names it
 // with every other clash and changes nothing, offering no number.
 void Stations::typedNumberTakenMeanwhileIsNamedNotChanged()
@@ -358,10 +480,254 @@ void Stations::typedNumberTakenMeanwhileIsNamedNotChanged()
     QVERIFY(m_b.form->If_bc_ydy);
 }
 
-// B deletes an athlete A still lists; A edits him and adds another, then saves: the save is
-// refused whole, names him, keeps the marks and does not bring him back.
-void Stations::athleteDeletedElsewhereIsNotBroughtBack()
+void Stations::changedNumberReachesEntriesWithTheAthlete_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown"); // the box the end of it shows; empty none
+    QTest::addColumn<QString>("held");  // the number athlete and registrations hold after it
+    QTest::newRow("保存") << "save" << QString() << "0105";
+    QTest::newRow("确定, 否") << "decline"
+                              << "“运动员”表纪录已修改，保存吗？"
+                              << "0101";
+    QTest::newRow("taken meanwhile") << "taken"
+                                     << "比赛号（0105）已存在!"
+                                     << "0101";
+    QTest::newRow("update fails") << "fails"
+                                  << "“运动员”表保存失败，数据库中的记录未改变，请重试。"
+                                  << "0101";
+}
+
+// A types a new number for 甲, who has a stored registration, and registers him for another
+// event before saving him. The registrations hold his stored number until his row is saved,
+// and take the new one with it, in the same transaction: declined, refused (B took the number
+// meanwhile) or failed, his row and his registrations keep the number they held.
+void Stations::changedNumberReachesEntriesWithTheAthlete()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    QFETCH(QString, held);
+    storeTwoAthletes();
+    m_db->exec(QStringLiteral(
+        "INSERT INTO kvl_ydybsxmb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_ID2, "
+        "FN_CSXM_DM, FC_CSXM_NAME, FN_CSXM_ID) VALUES (11, 8101, 1, '0101', 1, 1001, '100米', "
+        "6001)"));
+    confirm(m_a);
+    confirm(m_b);
+    focusAthlete(m_a, 1);
+    typeNumber(m_a, QStringLiteral("0105"));
+    Tathreg_FM *a = use(m_a);
+    addEntry(m_a, QStringLiteral("跳远"));
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    const auto entriesHolding = [&](const QString &number) {
+        return count(QStringLiteral("FN_YDY_ID2 = 1 AND FC_YDY_ID = '%1'").arg(number),
+                     QStringLiteral("kvl_ydybsxmb"));
+    };
+    QCOMPARE(entriesHolding(QStringLiteral("0101")), qint64(2));
+    if (how == QStringLiteral("taken")) {
+        addAthlete(m_b, QStringLiteral("丙"));
+        typeNumber(m_b, QStringLiteral("0105"));
+        use(m_b)->ydy_bc_Button->click();
+        QVERIFY(m_dialogs->texts().isEmpty());
+    }
+    if (how == QStringLiteral("fails"))
+        m_db->exec(QStringLiteral("RENAME TABLE kvl_ydybsxmb TO kvl_ydybsxmb_away"));
+    use(m_a);
+    if (how == QStringLiteral("decline")) {
+        m_dialogs->answers = {QMessageBox::No};
+        a->ydy_qd_Button->click();
+    } else {
+        a->ydy_bc_Button->click();
+    }
+    if (how == QStringLiteral("fails"))
+        m_db->exec(QStringLiteral("RENAME TABLE kvl_ydybsxmb_away TO kvl_ydybsxmb"));
+    QCOMPARE(m_dialogs->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_ID = '%1'").arg(held)), qint64(1));
+    QCOMPARE(entriesHolding(held), qint64(2));
+    if (how == QStringLiteral("save")) {
+        QVERIFY(!a->If_bc_ydy);
+        for (int i = 0; i < a->ClientDataSet2->recordCount(); ++i)
+            QCOMPARE(a->ClientDataSet2->visibleValue(
+                         i, a->ClientDataSet2->fieldIndex(QStringLiteral("FC_YDY_ID"))),
+                     QVariant(QStringLiteral("0105")));
+    }
+}
+
+void Stations::typeDetail(Station &s, const QString &editor, const QString &text)
+{
+    Tathreg_FM *f = use(s);
+    auto *e = f->findChild<kvl::DbTextEdit *>(editor);
+    QVERIFY(e);
+    f->Object_Enter();
+    e->setText(text);
+    QVERIFY(e->commit());
+}
+
+void Stations::athleteChangedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("editorOfA"); // a detail editor, "name" the grid's name cell
+    QTest::addColumn<QString>("editorOfB");
+    QTest::addColumn<QString>("named"); // the field B's refusal names
+    QTest::addColumn<QString>("shown"); // what B's list holds of 甲 after the refusal
+    QTest::newRow("remark, then foreign name") << "bz_DBTE"
+                                               << "wwxm_DBTE"
+                                               << "备注"
+                                               << "FC_YDY_BZ=A|FC_YDY_WWXM=B";
+    QTest::newRow("rename against rename") << "name"
+                                           << "name"
+                                           << "姓名"
+                                           << "FC_YDY_XM=A";
+}
+
+// Both stations list 甲 and 乙. A changes 甲 and saves; B, whose list still holds the old 甲,
+// changes him and 乙 and saves: refused whole, naming 甲 and the field A changed, nothing of
+// B's stored. B's list is read again: A's value shows, B's other edits and marks stay, and
+// B's next save stores them over A's row without undoing A's change.
+void Stations::athleteChangedElsewhereIsRefused()
+{
+    QFETCH(QString, editorOfA);
+    QFETCH(QString, editorOfB);
+    QFETCH(QString, named);
+    QFETCH(QString, shown);
+    storeTwoAthletes();
+    confirm(m_a);
+    confirm(m_b);
+    const auto edit = [&](Station &s, const QString &editor, const QString &text) {
+        if (editor == QStringLiteral("name"))
+            nameFocused(s, text);
+        else
+            typeDetail(s, editor, text);
+    };
+    focusAthlete(m_a, 1);
+    edit(m_a, editorOfA, QStringLiteral("A"));
+    use(m_a)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    focusAthlete(m_b, 2);
+    typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("乙的备注"));
+    focusAthlete(m_b, 1);
+    edit(m_b, editorOfB, QStringLiteral("B"));
+    Tathreg_FM *b = use(m_b);
+    b->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“") +
+                         (editorOfB == QStringLiteral("name") ? QStringLiteral("B")
+                                                              : QStringLiteral("甲")) +
+                         QStringLiteral("”（0101）的“") + named +
+                         QStringLiteral("”已被另一工作站修改，保存未完成，数据库中的记录未改变。列"
+                                        "表已重新读取：该项现为另一工作站保存的内容，您的其他修改"
+                                        "仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("FC_YDY_BZ = '乙的备注'")), qint64(0));
+    QCOMPARE(count(QStringLiteral("FC_YDY_WWXM = 'B' OR FC_YDY_XM = 'B'")), qint64(0));
+    QVERIFY(b->If_bc_ydy);
+    kvl::DataSet *list = b->ClientDataSet1;
+    QCOMPARE(list->recordCount(), 2);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(list->field(kv.at(0)).asString(), kv.at(1));
+    }
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    QVERIFY(list->locate(QStringLiteral("FN_ID"), 2));
+    QCOMPARE(list->field(QStringLiteral("FC_YDY_BZ")).asString(), QStringLiteral("乙的备注"));
+    QCOMPARE(list->field(QStringLiteral("gridmark")).asInteger(), 1);
+    m_dialogs->clear();
+    b->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QVERIFY(!b->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 2 AND FC_YDY_BZ = '乙的备注'")), qint64(1));
+    for (const QString &pair : shown.split(QLatin1Char('|'))) {
+        const QStringList kv = pair.split(QLatin1Char('='));
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND %1 = '%2'").arg(kv.at(0), kv.at(1))),
+                 qint64(1));
+    }
+}
+
+void Stations::uncertainSaveIsSettledOnTheServer_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("meanwhile"); // what B does to 甲 before A saves again
+    QTest::addColumn<QString>("shown");     // A's next save; empty: stored, no box
+    const QString notThere = QStringLiteral(
+        "运动员“甲一”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或已被另一"
+        "工"
+        "作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，列表中的修改仍保"
+        "留；不要该运动员时，请选中他并按“删除”。");
+    using Cut = kvltest::TcpRelay::CommitCut;
+    QTest::newRow("stored, left alone") << int(Cut::AfterServer) << ""
+                                        << "";
+    QTest::newRow("stored, deleted by B") << int(Cut::AfterServer) << "delete" << notThere;
+    QTest::newRow("stored, changed by B")
+        << int(Cut::AfterServer) << "remark"
+        << "运动员“甲一”（0101）的“备注”已被另一工作站修改，保存未完成，数据库中的记录未改变。列表"
+           "已重新读取：该项现为另一工作站保存的内容，您的其他修改仍保留，请检查后再保存。";
+    QTest::newRow("not stored") << int(Cut::BeforeServer) << "" << notThere;
+}
+
+// A's save of a new athlete loses its COMMIT answer and the server cannot be asked. A's next
+// save (he is renamed meanwhile) finds out on the server: there, he is written as a stored row,
+// compared with what that save wrote, so a change or delete of B's meanwhile is not undone;
+// not there, he is named, and stored again only on "是" ("否" here).
+void Stations::uncertainSaveIsSettledOnTheServer()
+{
+    QFETCH(int, cut);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, shown);
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("甲"));
+    {
+        kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+        QVERIFY(relayed.connected());
+        relayed.relay().cutAtCommit(kvltest::TcpRelay::CommitCut(cut), true);
+        m_a.form->ydy_bc_Button->click(); // through the relay
+        QCOMPARE(relayed.relay().commitsCut(), 1);
+    }
+    QVERIFY(m_dialogs->texts().value(0).contains(QStringLiteral("无法确定记录是否已保存")));
+    m_dialogs->clear();
+    confirm(m_b);
+    if (meanwhile == QStringLiteral("delete")) {
+        use(m_b)->ydy_sc_Button->click();
+        m_dialogs->clear();
+    } else if (meanwhile == QStringLiteral("remark")) {
+        focusAthlete(m_b, m_a.form->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64());
+        typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("B的备注"));
+        use(m_b)->ydy_bc_Button->click();
+        QVERIFY(m_dialogs->texts().isEmpty());
+    }
+    nameFocused(m_a, QStringLiteral("甲一"));
+    m_dialogs->answers = {QMessageBox::No};
+    Tathreg_FM *a = use(m_a);
+    a->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '甲一'")), qint64(shown.isEmpty() ? 1 : 0));
+    QCOMPARE(count(QStringLiteral("1")),
+             qint64(meanwhile == QStringLiteral("remark") ||
+                            (cut == int(kvltest::TcpRelay::CommitCut::AfterServer) &&
+                             meanwhile.isEmpty())
+                        ? 1
+                        : 0));
+    QCOMPARE(a->If_bc_ydy, !shown.isEmpty());
+    if (meanwhile == QStringLiteral("remark"))
+        QCOMPARE(count(QStringLiteral("FC_YDY_BZ = 'B的备注' AND FC_YDY_XM = '甲'")), qint64(1));
+}
+
+void Stations::athleteDeletedElsewhereIsNamedAndOffered_data()
+{
+    QTest::addColumn<QString>("way"); // how A saves: "保存" or "确定" (which offers to save)
+    QTest::addColumn<int>("answer");  // to the offer to store him again; 0 the default
+    QTest::newRow("保存, 否") << "ydy_bc_Button" << int(QMessageBox::No);
+    QTest::newRow("保存, default") << "ydy_bc_Button" << 0;
+    QTest::newRow("确定, defaults") << "ydy_qd_Button" << 0;
+}
+
+// B deletes an athlete A still lists; A edits him and adds another, then saves. The save is
+// refused whole and names him without blaming anyone in particular (an earlier save may never
+// have stored him); nothing is brought back unasked. "否" keeps every edit and mark; the
+// default answers, by "保存" or by "确定" and its save question, store both, and he saves as a
+// stored athlete afterwards.
+void Stations::athleteDeletedElsewhereIsNamedAndOffered()
+{
+    QFETCH(QString, way);
+    QFETCH(int, answer);
     m_db->exec(QStringLiteral(
         "INSERT INTO kvl_ydyb (FN_ID, FN_KVL_ID, FN_XMLB_ID, FC_YDY_ID, FN_YDY_DWID, FN_YDY_DWH, "
         "FN_YDY_JBID, FN_YDY_JBH, FN_YDY_XBH, FC_YDY_XM) VALUES (1, 8101, 1, '0101', 31, 3, 41, "
@@ -372,18 +738,58 @@ void Stations::athleteDeletedElsewhereIsNotBroughtBack()
     use(m_b)->ydy_sc_Button->click();
     QCOMPARE(count(QStringLiteral("1")), qint64(0));
     m_dialogs->clear();
+    m_dialogs->answers.clear();
     Tathreg_FM *a = use(m_a);
     a->ClientDataSet1->first();
     nameFocused(m_a, QStringLiteral("甲一"));
     addAthlete(m_a, QStringLiteral("乙"));
-    a->ydy_bc_Button->click();
-    QCOMPARE(m_dialogs->texts(),
-             QStringList{QStringLiteral("运动员“甲一”（0101）已被另一工作站删除，保存未完成，数据库"
-                                        "中的记录未改变。请按“确定”重新读取运动员列表。")});
-    QCOMPARE(count(QStringLiteral("1")), qint64(0));
-    QVERIFY(a->If_bc_ydy);
+    if (answer != 0)
+        m_dialogs->answers = {QMessageBox::StandardButton(answer)};
+    a->findChild<QPushButton *>(way)->click();
+    const QString offer = QStringLiteral(
+        "运动员“甲一”（0101）在数据库中已不存在（已被另一工作站删除，或以前的保存未能存入），保存"
+        "未完成，数据库中的记录未改变。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存"
+        "，列表中的修改仍保留；不要该运动员时，请选中他并按“删除”。");
+    QStringList shown = m_dialogs->texts();
+    if (way == QStringLiteral("ydy_qd_Button")) {
+        QCOMPARE(shown.value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+        shown.removeFirst();
+    }
+    QCOMPARE(shown, QStringList{offer}); // one box, nothing after it
+    QCOMPARE(m_dialogs->shown.constLast().defaultButton, QMessageBox::Yes);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(count(QStringLiteral("1")), qint64(0));
+        QVERIFY(a->If_bc_ydy);
+        QCOMPARE(a->ClientDataSet1->recordCount(), 2);
+        QVERIFY(a->ClientDataSet1->locate(QStringLiteral("FN_ID"), 1));
+        QCOMPARE(a->ClientDataSet1->field(QStringLiteral("FC_YDY_XM")).asString(),
+                 QStringLiteral("甲一"));
+        QCOMPARE(a->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+        // The way out the box names: he is removed, the other athlete saves as typed.
+        m_dialogs->clear();
+        a->ydy_qk_ViewFocusedRecordChanged();
+        a->ydy_sc_Button->click();
+        a->ydy_bc_Button->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                         "删除运动员记录，将删除运动员及所报的所有项目，删除所选择"
+                                         "的记录吗?")});
+        QCOMPARE(count(QStringLiteral("1")), qint64(1));
+        QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));
+        return;
+    }
+    QVERIFY(!a->If_bc_ydy);
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲一' AND FC_YDY_ID = '0101'")),
+             qint64(1));
+    QCOMPARE(count(QStringLiteral("FC_YDY_XM = '乙'")), qint64(1));
+    QCOMPARE(a->ClientDataSet1->recordCount(), 2);
+    // Stored again, he is an ordinary stored athlete: his next edit rewrites him once.
+    m_dialogs->clear();
     QVERIFY(a->ClientDataSet1->locate(QStringLiteral("FN_ID"), 1));
-    QCOMPARE(a->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+    nameFocused(m_a, QStringLiteral("甲二"));
+    a->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(count(QStringLiteral("FN_ID = 1 AND FC_YDY_XM = '甲二'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("1")), qint64(2));
 }
 
 // The server refuses a name longer than its column: the message names the row and the field's
@@ -750,16 +1156,16 @@ void Stations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         save->click();
-        // A registration the server does not hold is named before it goes in again; the
-        // default answer adds it.
-        if (entrySave &&
-            kvltest::TcpRelay::CommitCut(cut) == kvltest::TcpRelay::CommitCut::BeforeServer) {
-            QCOMPARE(m_dialogs->texts(),
-                     QStringList{QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中"
-                                                "没有（未保存，或已被另一工作站删除）：\n“100米”："
-                                                "运动员“甲”（0101）\n重新添加并保存吗？")});
-            m_dialogs->clear();
-        }
+        // The next save asks the server: an athlete that is not there is named before he is
+        // stored again (the default answer stores him, and his registration with him).
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer))
+            QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                             "运动员“甲”（0101）不在数据库中：上次保存时与数据库"
+                                             "服务器的连接中断，未能存入，或已被另一工作站删除。\n"
+                                             "按列表中的内容重新存入该运动员并保存吗？\n选“否”则"
+                                             "不保存，列表中的修改仍保留；不要该运动员时，请选中他"
+                                             "并按“删除”。")});
+        m_dialogs->clear();
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
     QVERIFY(!changed);
