@@ -494,6 +494,12 @@ bool Tathreg_FM::settleEntriesInDoubt()
             m_newEntries.remove(id);
             break;
         case kvl::plugin::CommitState::Stored: // not there
+            // His athlete goes in again with this save, as the operator agreed: so does he.
+            if (m_newAthletes.contains(
+                    ds->valueAt(r, ds->fieldIndex(QStringLiteral("FN_YDY_ID2"))).toLongLong())) {
+                m_newEntries.add(id);
+                break;
+            }
             missing << id;
             named << entryWho(
                 ds->valueAt(r, ds->fieldIndex(Name)).toString().trimmed(),

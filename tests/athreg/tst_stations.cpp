@@ -1156,19 +1156,15 @@ void Stations::lostCommitAnswer()
         m_dialogs->clear();
         relay.acceptAgain();
         save->click();
-        // The next save asks the server: an athlete or a registration that is not there is
-        // named before it goes in again (the default answers add them).
-        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer)) {
-            QStringList asked{QStringLiteral(
-                "运动员“甲”（0101）不在数据库中：上次保存时与数据库服务器的连接中断，未能存入，或"
-                "已被另一工作站删除。\n按列表中的内容重新存入该运动员并保存吗？\n选“否”则不保存，"
-                "列表中的修改仍保留；不要该运动员时，请选中他并按“删除”。")};
-            if (entrySave)
-                asked << QStringLiteral("上次保存时无法确定是否已保存的参赛项目，数据库中没有（未保"
-                                        "存，或已被另一工作站删除）：\n“100米”：运动员“甲”（0101）"
-                                        "\n重新添加并保存吗？");
-            QCOMPARE(m_dialogs->texts(), asked);
-        }
+        // The next save asks the server: an athlete that is not there is named before he is
+        // stored again (the default answer stores him, and his registration with him).
+        if (cut == int(kvltest::TcpRelay::CommitCut::BeforeServer))
+            QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral(
+                                             "运动员“甲”（0101）不在数据库中：上次保存时与数据库"
+                                             "服务器的连接中断，未能存入，或已被另一工作站删除。\n"
+                                             "按列表中的内容重新存入该运动员并保存吗？\n选“否”则"
+                                             "不保存，列表中的修改仍保留；不要该运动员时，请选中他"
+                                             "并按“删除”。")});
         m_dialogs->clear();
     }
     QCOMPARE(m_dialogs->texts(), QStringList());
