@@ -676,8 +676,9 @@ bool FtpClient::upload(const QString &localFile, const QString &name)
         return true;
     const bool noRename = m_failure == Failure::Refused;
     discardPart(folder, part);
-    // A server without RNFR/RNTO (or one that renames over no file) gets the plain STOR, as
-    // before: a transfer broken off then leaves what arrived in the earlier file's place.
+    // A server without RNFR/RNTO (or one that will not rename over a file) gets the plain
+    // STOR, as before: a transfer broken off then leaves what arrived in the earlier file's
+    // place.
     if (!noRename || !file.seek(0))
         return false;
     return store(file, folder, name);
