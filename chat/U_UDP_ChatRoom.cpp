@@ -165,7 +165,13 @@ void TF_UDP_ChatRoom::EnterRoom()
     m_address = GetLocalIP(1);
 
     m_lastStatement = chat::portQuery();
-    m_portText = G_UniDataIF->GetDATA(u16(m_lastStatement), temp_DataSet)
+    // A port that could not be read is no missing entry: the default might not be the port
+    // the other stations listen on.
+    if (!readData(*G_UniDataIF, u16(m_lastStatement), *temp_DataSet)) {
+        stayOff(QStringLiteral("聊天端口查询失败，局域网聊天未启用。"));
+        return;
+    }
+    m_portText = temp_DataSet->recordCount() > 0
                      ? temp_DataSet->field(QStringLiteral("lemma")).asString()
                      : chat::DefaultPortText;
     const std::optional<quint16> port = chat::parseChatPort(m_portText);

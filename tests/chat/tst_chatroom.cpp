@@ -57,6 +57,7 @@ private slots:
 
     void enterRoom_data();
     void enterRoom();
+    void portThatCannotBeReadKeepsTheChatOff();
     void panelCaptions();
     void onlineTwiceLeavesOneRow();
     void groupFiltering_data();
@@ -215,6 +216,20 @@ void ChatRoomTest::enterRoom()
     button(room, "MXX_SX_Button")->click();
     QCOMPARE(m_env->sql().scalar(QStringLiteral("SELECT FN_Port FROM kvl_mesuser")).value_or(""),
              QString::number(port));
+}
+
+// A dictionary that cannot be read is not one without the port's entry: the chat stays off
+// and says why, rather than listen on 5050 where the other stations may not send.
+void ChatRoomTest::portThatCannotBeReadKeepsTheChatOff()
+{
+    m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_dict TO kvl_dict_away"));
+    const auto restore = qScopeGuard(
+        [this] { m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_dict_away TO kvl_dict")); });
+    TF_UDP_ChatRoom *room = enter(at(27), First);
+    QVERIFY(!room->chatOn());
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("聊天端口查询失败，局域网聊天未启用。")});
+    QVERIFY(!button(room, "MXX_SX_Button")->isEnabled());
 }
 
 void ChatRoomTest::panelCaptions()
