@@ -130,9 +130,7 @@ qint64 SqlTransactionTest::runs()
 
 void SqlTransactionTest::waitForLockWait()
 {
-    // A loaded machine (sanitizer builds in parallel) can take seconds to reach the wait;
-    // giving up early would let the other station's statements overtake it.
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         if (m_db->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
                                        "WHERE trx_state = 'LOCK WAIT'")) > 0)
             return;
