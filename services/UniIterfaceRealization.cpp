@@ -40,13 +40,20 @@ bool select(MySqlConnection &connection, const QString &sql, DataSet &target,
     return true;
 }
 
+// A ROLLBACK of the whole transaction (not to a savepoint).
+bool isRollback(const QString &sql)
+{
+    const QString s = sql.trimmed().toUpper();
+    return s.startsWith(QLatin1String("ROLLBACK")) && !s.contains(QLatin1String(" TO "));
+}
+
 // ROLLBACK or a new START TRANSACTION (BEGIN): the statements that may follow a transaction
 // whose session was lost.
 bool endsLostTransaction(const QString &sql)
 {
+    if (isRollback(sql))
+        return true;
     const QString s = sql.trimmed().toUpper();
-    if (s.startsWith(QLatin1String("ROLLBACK")))
-        return !s.contains(QLatin1String(" TO "));
     return s.startsWith(QLatin1String("START TRANSACTION")) || s == QLatin1String("BEGIN");
 }
 
@@ -162,7 +169,9 @@ template <class Call> bool TUniData::reconnecting(const QString &sql, bool again
     if (inTransaction && !failedInTransaction)
         failedInTransaction = error;
     if (!mysqlerror::isConnectionLost(error)) {
-        if (inTransaction && !connection.transactionStillOpen())
+        // A cluster reports a transaction it aborted meanwhile on the next statement, even a
+        // ROLLBACK: that one has still ended what was asked, and the calls after it run.
+        if (inTransaction && !connection.transactionStillOpen() && !isRollback(sql))
             ended = error;
         return false;
     }
