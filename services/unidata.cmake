@@ -10,6 +10,7 @@ list(APPEND KVL_SERVICES_SOURCES
     UniIterfaceRealization.h UniIterfaceRealization.cpp UniDictionary.cpp UniConnect.cpp
     unistate.h unistate.cpp
     mysqlconnection.h mysqlconnection.cpp
+    serverwait.h serverwait.cpp
     resultfill.h resultfill.cpp
     dictsql.h dictsql.cpp
     commatext.h commatext.cpp)
