@@ -247,7 +247,11 @@ void ServerWait::showBox()
     m_gate = std::make_unique<Gate>(m_box.get());
     m_box->showWaited(m_started.elapsed());
     m_box->adjustSize();
-    QWidget *over = QApplication::activeWindow();
+    // Over a modal dialog (the sign-on) the box is its transient: the dialog's modality
+    // then lets "断开" be clicked.
+    QWidget *over = QApplication::activeModalWidget();
+    if (!over)
+        over = QApplication::activeWindow();
     if (!over || over == m_box.get()) {
         const QWidgetList windows = QApplication::topLevelWidgets();
         const auto shown = std::find_if(windows.begin(), windows.end(), [this](QWidget *w) {
