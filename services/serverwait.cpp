@@ -219,23 +219,20 @@ int ServerWait::wait(int fd, bool forRead, int timeoutMs)
         const qint64 left = deadline.remainingTime();
         return int(left < 0 ? ms : std::min(ms, left));
     };
-    if (!m_box) {
-        const qint64 unseen = BoxAfterMs - m_started.elapsed();
-        if (unseen > 0) {
-            const int r = pollFor(fd, forRead, within(unseen));
-            if (r != 0 || deadline.hasExpired())
-                return r;
-        }
+    // A second unseen; once the box shows, answers that come at once still cost no loop.
+    const int r = pollFor(fd, forRead, within(m_box ? SliceMs : BoxAfterMs));
+    if (r != 0 || deadline.hasExpired())
+        return r;
+    if (!m_box)
         showBox();
-    }
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
         if (m_gaveUp)
             return 0;
         m_box->showWaited(m_started.elapsed());
-        const int r = pollFor(fd, forRead, within(SliceMs));
-        if (r != 0)
-            return r;
+        const int ready = pollFor(fd, forRead, within(SliceMs));
+        if (ready != 0)
+            return ready;
         if (deadline.hasExpired())
             return 0;
     }
