@@ -143,6 +143,8 @@ private Q_SLOTS:
         qint64 gaveUpAt = -1;
         int clockTicksUnderBox = 0;
         QString boxText;
+        int laterRuns = 0;
+        bool laterRanUnderBox = false;
         m_relay->hang();
         Driver driver([&](qint64 t) {
             QWidget *box = waitBox();
@@ -154,6 +156,11 @@ private Q_SLOTS:
                 QTest::mouseClick(window.button, Qt::LeftButton);
                 QTest::keyClick(window.button, Qt::Key_Space);
                 window.close();
+                // A queued call of the program's, as a grid makes after a focus change.
+                kvl::ServerWait::later(&window, [&] {
+                    laterRanUnderBox = waitBox() != nullptr;
+                    ++laterRuns;
+                });
                 return;
             }
             ++clockTicksUnderBox;
@@ -181,11 +188,14 @@ private Q_SLOTS:
         QVERIFY2(ended - gaveUpAt < 1000, qPrintable(QString::number(ended - gaveUpAt)));
         QCOMPARE(plainTicks, 0);
         QCOMPARE(window.closes, 0);
+        QCOMPARE(laterRuns, 0);
         QVERIFY(!waitBox());
 
         // After the call: the close asks, the timer fires; the input stays dropped.
         QTest::qWait(300);
         QCOMPARE(window.closes, 1);
+        QCOMPARE(laterRuns, 1);
+        QVERIFY(!laterRanUnderBox);
         QVERIFY(plainTicks >= 1);
         QCOMPARE(window.clicks, 0);
 

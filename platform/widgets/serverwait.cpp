@@ -136,6 +136,14 @@ public:
             if (window)
                 QTimer::singleShot(0, window, [window] { window->close(); });
         }
+        for (const auto &[context, call] : std::as_const(m_later)) {
+            if (context)
+                ServerWait::later(context, call);
+        }
+    }
+    void defer(QObject *context, const std::function<void()> &call)
+    {
+        m_later.append({context, call});
     }
     Gate(const Gate &) = delete;
     Gate &operator=(const Gate &) = delete;
@@ -174,6 +182,7 @@ private:
     QWidget *m_box;
     QList<std::pair<QPointer<QObject>, int>> m_timers;
     QList<QPointer<QWidget>> m_closes;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_later;
 };
 
 ServerWait::ServerWait() : m_outer(t_current)
@@ -199,6 +208,16 @@ ServerWait::~ServerWait()
 void ServerWait::keepRunning(QTimer *timer)
 {
     timer->setProperty(KeepRunning, true);
+}
+
+void ServerWait::later(QObject *context, std::function<void()> call)
+{
+    QTimer::singleShot(0, context, [context, call = std::move(call)] {
+        if (ServerWait *waiting = t_current; waiting && waiting->m_gate)
+            waiting->m_gate->defer(context, call);
+        else
+            call();
+    });
 }
 
 int ServerWait::waitForSocket(int fd, char forRead, int timeoutMs)

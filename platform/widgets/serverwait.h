@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -20,9 +21,10 @@ namespace kvl {
 // the wait as if the connection were lost. While the box shows, no input, focus change, window
 // close or timer of the program reaches its handlers: input is dropped, a window closed from the
 // desktop is closed again after the call (so it asks what it asks on leaving), and timers fire
-// after the call, all but those marked with keepRunning() (the status clock). A database call
-// made meanwhile (a queued call that slipped in) is refused at once: no handler runs inside
-// another's call on the connection.
+// after the call, all but those marked with keepRunning() (the status clock), and so do the
+// program's queued calls made with later(). A database call made meanwhile (a queued call of
+// Qt's own that slipped in) is refused at once: no handler runs inside another's call on the
+// connection.
 class ServerWait final
 {
 public:
@@ -42,6 +44,10 @@ public:
 
     // A timer that only paints goes on while a call waits.
     static void keepRunning(QTimer *timer);
+    // Runs `call` once the handler running now has returned (a queued call, as
+    // QTimer::singleShot(0) makes), and only when no database call waits: one that comes
+    // while the box shows runs after the call. Dropped when `context` is gone.
+    static void later(QObject *context, std::function<void()> call);
 
     static constexpr int BoxAfterMs = 1000;
 
