@@ -220,11 +220,12 @@ bool TUniData::GetDATA(const char16_t *Cstr, DataSet *CdataSet)
         return false;
     const QString sql = fromText(Cstr);
     SelectOutcome outcome = SelectOutcome::Failed;
-    // Views of the caller's dataset paint while the call waits: it gets the rows once they
-    // are all there (or the columns alone, as a result lost on the way leaves them).
+    // Views of the caller's dataset paint while the call waits: then it gets the rows once
+    // they are all there (or the columns alone, as a result lost on the way leaves them).
     DataSet fetched;
-    reconnecting(sql, true, [&] { return select(*st.connection, sql, fetched, outcome); });
-    if (fetched.fieldCount() > 0) {
+    DataSet &into = CdataSet->hasViews() ? fetched : *CdataSet;
+    reconnecting(sql, true, [&] { return select(*st.connection, sql, into, outcome); });
+    if (&into == &fetched && fetched.fieldCount() > 0) {
         try {
             CdataSet->takeFrom(fetched);
         } catch (const DataSetError &) {

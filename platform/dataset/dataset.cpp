@@ -1361,6 +1361,11 @@ void DataSet::enableControls()
     }
 }
 
+bool DataSet::hasViews() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&DataSet::reset));
+}
+
 bool DataSet::controlsDisabled() const
 {
     return d->disabled > 0;

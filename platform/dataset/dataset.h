@@ -247,6 +247,8 @@ public:
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+    // A view follows this dataset (something listens to its reset signal).
+    bool hasViews() const;
 
     // Bytes the storage holds allocated (values, row ids, view order).
     size_t memoryUsage() const;

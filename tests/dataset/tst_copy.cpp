@@ -114,6 +114,8 @@ TEST(DataSetTake, GivesWhatACopyGivesAndEmptiesTheSource)
     taken.setFiltered(true);
     int resets = 0;
     QObject::connect(&taken, &DataSet::reset, [&] { ++resets; });
+    EXPECT_TRUE(taken.hasViews());
+    EXPECT_FALSE(source.hasViews());
     taken.takeFrom(source);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(taken.recNo(), 1);

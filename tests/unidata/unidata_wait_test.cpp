@@ -231,16 +231,23 @@ private Q_SLOTS:
     }
 
     // A call made while another waits (a queued call that ran under the box) is refused at
-    // once and never reaches the connection; the waiting call gets its own answer.
+    // once and never reaches the connection; the waiting call gets its own answer. A dataset
+    // a view shows keeps what it held until the whole result is there.
     void callWhileAnotherWaitsIsRefused()
     {
+        DataSet ds;
+        QVERIFY(m_uni->GetDATA(u"SELECT 7 AS seven", &ds));
+        int resets = 0;
+        connect(&ds, &DataSet::reset, [&] { ++resets; }); // as a grid's model follows it
         m_relay->hang();
         bool nested = true;
         qint64 nestedMs = -1;
         int nestedError = 0;
+        QString heldUnderBox;
         Driver driver([&](qint64) {
             if (!waitBox() || nestedMs >= 0)
                 return;
+            heldUnderBox = ds.fields().value(0).name + QString::number(ds.rowCountAll());
             QElapsedTimer t;
             t.start();
             DataSet other;
@@ -249,10 +256,11 @@ private Q_SLOTS:
             nestedError = m_status->LastErrorNo();
             m_relay->resume();
         });
-        DataSet ds;
         QVERIFY(m_uni->GetDATA(u"SELECT id, name FROM t_wait ORDER BY id", &ds));
         QCOMPARE(ds.rowCountAll(), 2);
         QCOMPARE(ds.valueAt(1, 1).toString(), QStringLiteral("乙"));
+        QCOMPARE(heldUnderBox, QStringLiteral("seven1"));
+        QCOMPARE(resets, 1);
         QVERIFY(!nested);
         QVERIFY(nestedMs >= 0 && nestedMs < 200);
         QCOMPARE(nestedError, 2014); // commands out of sync: not sent
