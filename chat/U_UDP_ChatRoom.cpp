@@ -2,6 +2,7 @@
 
 #include "TSendXXThread.h"
 #include "UM_Common.h"
+#include "UniDataRead.h"
 #include "UniDataStatus.h"
 #include "chatdatagram.h"
 #include "chatlistener.h"
@@ -164,7 +165,13 @@ void TF_UDP_ChatRoom::EnterRoom()
     m_address = GetLocalIP(1);
 
     m_lastStatement = chat::portQuery();
-    m_portText = G_UniDataIF->GetDATA(u16(m_lastStatement), temp_DataSet)
+    // A port that could not be read is no missing entry: the default might not be the port
+    // the other stations listen on.
+    if (!readData(*G_UniDataIF, u16(m_lastStatement), *temp_DataSet)) {
+        stayOff(QStringLiteral("聊天端口查询失败，局域网聊天未启用。"));
+        return;
+    }
+    m_portText = temp_DataSet->recordCount() > 0
                      ? temp_DataSet->field(QStringLiteral("lemma")).asString()
                      : chat::DefaultPortText;
     const std::optional<quint16> port = chat::parseChatPort(m_portText);
@@ -222,10 +229,24 @@ void TF_UDP_ChatRoom::RefreshRoom(int kind)
     }
     if (kind == 2 || kind == 3) {
         m_lastStatement = chat::usersQuery(MXMZ_ComboBox->currentText().trimmed());
-        // A failed query leaves the dataset as it was: the list then shows nobody.
-        if (!G_UniDataIF->GetDATA(u16(m_lastStatement), user_ClientDataSet))
-            user_ClientDataSet->clearRows();
+        readUsers();
     }
+}
+
+// A list whose reading failed (also one the server broke off after its columns) is no list:
+// the users stay as last read, and the operator is told once until a read succeeds again,
+// since every "单发" and "群发" reads the list anew.
+void TF_UDP_ChatRoom::readUsers()
+{
+    DataSet read;
+    if (readData(*G_UniDataIF, u16(m_lastStatement), read)) {
+        user_ClientDataSet->copyFrom(read);
+        m_usersUnreadTold = false;
+        return;
+    }
+    if (!m_usersUnreadTold)
+        G_ComIF->DIS_Message(u"在线人员查询失败，请重试。");
+    m_usersUnreadTold = true;
 }
 
 void TF_UDP_ChatRoom::MXMZ_ComboBox2PropertiesChange()

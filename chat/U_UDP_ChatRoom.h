@@ -65,6 +65,7 @@ private:
     void takeReceived();                                    // in the UI thread
     void appendLog(const QString &text);
     bool presenceChanged(const QString &failure);
+    void readUsers();
 
     bool locateChosen();
     bool refuseOversized(const QStringList &names);
@@ -89,6 +90,7 @@ private:
     chat::ChatListener *Chat_XX_UDPServer = nullptr;
 
     bool m_chatOn = false;
+    bool m_usersUnreadTold = false; // the failed read of the users told, until one succeeds
     QString m_portText;
     quint16 m_port = 0;
     QString m_address; // the station's own, taken once: the listener is bound to it

@@ -28,11 +28,10 @@ std::int32_t ReportModule::doReport(std::int32_t iscType, std::int32_t code)
     std::optional<ReportLayout> layout = reportLayout(code);
     if (!layout || !m_comIF || !m_uniDataIF)
         return 0;
-    addTallyColumns(*layout, *m_comIF, *m_uniDataIF);
     QWidget *owner = m_app != 0 ? QWidget::find(static_cast<WId>(m_app)) : nullptr;
     std::unique_ptr<ReportData> data;
     LoadOutcome outcome = LoadOutcome::Failed;
-    {
+    if (addTallyColumns(*layout, *m_comIF, *m_uniDataIF)) {
         ReportProgress progress(owner, QStringLiteral("正在生成报表……"));
         outcome = loadReport(
             *layout, *m_comIF, *m_uniDataIF, data,

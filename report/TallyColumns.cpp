@@ -1,5 +1,6 @@
 #include "TallyColumns.h"
 
+#include "UniDataRead.h"
 #include "dataset.h"
 #include "reportentry.h"
 #include "sqlquote.h"
@@ -7,6 +8,7 @@
 #include "utf16text.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kvl::report {
 namespace {
@@ -19,16 +21,18 @@ int placeCount(kvl::UniDataIF &uniDataIF)
     return value ? int(std::clamp<qint64>(*value, 0, kvl::TallyPlaceColumns)) : 0;
 }
 
-QStringList groupNames(kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
+// The tally groups' names; none when their query failed (also after its columns), so that
+// no report goes out with groups missing.
+std::optional<QStringList> groupNames(kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
 {
     const QString sql =
         QStringLiteral("select DISTINCT FC_fzm from kvl_ttzfxm WHERE FN_KVL_ID = ") +
         kvl::sql::number(qint64(comIF.GetKVLID())) + QStringLiteral(" AND FN_XMLB_ID = ") +
         kvl::sql::number(qint64(comIF.GetBSXMLB()));
     kvl::DataSet names;
+    if (!kvl::readData(uniDataIF, u16(sql), names))
+        return std::nullopt;
     QStringList result;
-    if (!uniDataIF.GetDATA(u16(sql), &names))
-        return result;
     const int name = names.fieldIndex(QStringLiteral("FC_fzm"));
     for (qsizetype row = 0; row < names.rowCountAll() && result.size() < MostGroups; ++row)
         result << names.valueAt(row, name).toString();
@@ -43,18 +47,21 @@ void addColumn(ReportLayout &layout, const QString &caption, const QString &fiel
 
 } // namespace
 
-void addTallyColumns(ReportLayout &layout, kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
+bool addTallyColumns(ReportLayout &layout, kvl::ComIF &comIF, kvl::UniDataIF &uniDataIF)
 {
     if (layout.code != ReportTally1 && layout.code != ReportTally2)
-        return;
+        return true;
     if (layout.code == ReportTally1) {
-        const QStringList names = groupNames(comIF, uniDataIF);
-        for (qsizetype i = 0; i < names.size(); ++i)
-            addColumn(layout, names.at(i), QStringLiteral("FN_zf%1").arg(i + 1));
+        const std::optional<QStringList> names = groupNames(comIF, uniDataIF);
+        if (!names)
+            return false;
+        for (qsizetype i = 0; i < names->size(); ++i)
+            addColumn(layout, names->at(i), QStringLiteral("FN_zf%1").arg(i + 1));
     }
     const int places = placeCount(uniDataIF);
     for (int i = 1; i <= places; ++i)
         addColumn(layout, kvl::tallyPlaceCaption(i), kvl::tallyPlaceField(i));
+    return true;
 }
 
 } // namespace kvl::report

@@ -546,6 +546,7 @@ bool Tathreg_FM::SaveEntryRows()
         athletes.clear();
         athletesStored.clear();
         m_entriesAsRead.begin();
+        m_athletesRead.begin(); // the athletes it stores are then the list's as stored
         const bool done = kvl::plugin::saveMarkedRows(
             *ds, PBar,
             [&](kvl::DataSet &row) {
@@ -565,6 +566,7 @@ bool Tathreg_FM::SaveEntryRows()
                                                            u16(QString::number(athlete)))),
                         {}, insert);
                     athletesStored.insert(athlete);
+                    m_athletesRead.written(athlete);
                 } else if (!athletesStored.contains(athlete)) {
                     athletes.insert(athlete);
                 }
@@ -610,6 +612,7 @@ bool Tathreg_FM::SaveEntryRows()
     };
     const bool saved = saveMindingNumbers(save, &athletesStored, 2);
     m_entriesAsRead.finish(saved, last);
+    m_athletesRead.finish(saved, last);
     if (!saved) {
         if (!m_entryRefusal.isEmpty())
             m_saveFailure = m_entryRefusal;
@@ -710,6 +713,8 @@ kvl::plugin::CheckOutcome Tathreg_FM::entriesHold(const QList<std::pair<qint64, 
             return CheckOutcome::Refuse;
         }
     }
+    if (const CheckOutcome athletes = m_athletesRead.readBack()(); athletes != CheckOutcome::Pass)
+        return athletes;
     return m_entriesAsRead.readBack()();
 }
 

@@ -26,6 +26,9 @@ namespace meetdocs {
 
 namespace {
 
+// The longest file name most servers' disks take, in bytes.
+constexpr qsizetype MaxNameBytes = 255;
+
 CURL *handle(void *curl)
 {
     return static_cast<CURL *>(curl);
@@ -652,18 +655,69 @@ bool FtpClient::remove(const QString &folder, const QString &name, bool isFolder
 
 bool FtpClient::upload(const QString &localFile, const QString &name)
 {
-    if (!sendable({m_cwd, name}))
+    m_partLeft.clear();
+    const QString part = partName(name);
+    if (!sendable({m_cwd, name, part}))
         return false;
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly)) {
         failLocally(Failure::LocalFile);
         return false;
     }
+    const QString folder = m_cwd;
+    // A name the suffix would make longer than a file name may be goes straight on.
+    if (encodeName(part).size() > MaxNameBytes)
+        return store(file, folder, name);
+    if (!store(file, folder, part)) {
+        discardPart(folder, part);
+        return false;
+    }
+    if (renameOver(folder, part, name))
+        return true;
+    const bool noRename = m_failure == Failure::Refused;
+    discardPart(folder, part);
+    // A server without RNFR/RNTO (or one that will not rename over a file) gets the plain
+    // STOR, as before: a transfer broken off then leaves what arrived in the earlier file's
+    // place.
+    if (!noRename || !file.seek(0))
+        return false;
+    return store(file, folder, name);
+}
+
+bool FtpClient::store(QFile &file, const QString &folder, const QString &name)
+{
     Request r;
-    r.url = fileUrl(m_cwd, name);
+    r.url = fileUrl(folder, name);
     r.source = &file;
     r.sourceSize = file.size();
     return perform(r);
+}
+
+bool FtpClient::renameOver(const QString &folder, const QString &from, const QString &to)
+{
+    Request r;
+    r.url = dirUrl(folder);
+    r.noBody = true;
+    r.quote = {QByteArrayLiteral("RNFR ") + encodeName(joinFtpPath(folder, from)),
+               QByteArrayLiteral("RNTO ") + encodeName(joinFtpPath(folder, to))};
+    return perform(r);
+}
+
+// The failure that is told stays the one that stopped the upload.
+void FtpClient::discardPart(const QString &folder, const QString &part)
+{
+    const Failure failure = m_failure;
+    const QString reply = m_reply;
+    if (!ensureOpen()) {
+        m_partLeft = joinFtpPath(folder, part);
+    } else if (!remove(folder, part, false)) {
+        // Refused, perhaps because the server never made the file.
+        QStringList names;
+        if (!changeDir(folder) || !nameList(names) || names.contains(part))
+            m_partLeft = joinFtpPath(folder, part);
+    }
+    m_failure = failure;
+    m_reply = reply;
 }
 
 bool FtpClient::download(const QString &name, const QString &localFile)

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QFile;
 class QThread;
 class QObject;
 
@@ -84,7 +85,13 @@ public:
     // stands in the log-in folder when the command goes out.
     bool makeDir(const QString &folder, const QString &name);
     bool remove(const QString &folder, const QString &name, bool isFolder);
+    // STOR into the current directory through a temporary name beside the target, renamed
+    // over it only once the whole file has arrived, so a broken-off upload leaves an earlier
+    // file of that name whole. A failure removes the temporary file where the server still
+    // answers; partLeft() names it when it stays.
     bool upload(const QString &localFile, const QString &name);
+    QString partLeft() const { return m_partLeft; }
+    static QString partName(const QString &name) { return name + QStringLiteral(".kvlpart"); }
     // RETR name of the current directory into localFile, replacing it only once the whole
     // file has arrived.
     bool download(const QString &name, const QString &localFile);
@@ -120,6 +127,9 @@ private:
     bool setUp();
     OpenResult greet();
     void failLocally(Failure failure);
+    bool store(QFile &file, const QString &folder, const QString &name);
+    bool renameOver(const QString &folder, const QString &from, const QString &to);
+    void discardPart(const QString &folder, const QString &part);
 
     void *m_curl = nullptr;
     void *m_multi = nullptr; // holds the live connection between requests
@@ -129,6 +139,7 @@ private:
     QString m_cwd;
     Failure m_failure = Failure::None;
     QString m_reply;
+    QString m_partLeft;
     bool m_open = false;
     bool m_utf8 = false;
 };

@@ -604,7 +604,13 @@ void Tmeetdocs_FM::SCWJ_ButtonClick()
             refuseUnsendable(FtpAction::List, target) || !ChangeFtpDir(target))
             return;
         if (!IdFTP1->upload(info.absoluteFilePath(), info.fileName()) || !ChangeFtpDir(target)) {
-            message(failureText(FtpAction::Upload, meetdocs::joinFtpPath(target, info.fileName())));
+            QString text =
+                failureText(FtpAction::Upload, meetdocs::joinFtpPath(target, info.fileName()));
+            if (const QString part = IdFTP1->partLeft(); !part.isEmpty())
+                text += QStringLiteral("服务器上可能还留着没传完的临时文件“%1”，没能删去；请在"
+                                       "目录树里看看，有就删除它。")
+                            .arg(part);
+            message(text);
             return;
         }
         message(QStringLiteral("上传完成！"));

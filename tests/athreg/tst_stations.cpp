@@ -146,6 +146,7 @@ private Q_SLOTS:
     void changedNumberReachesEntriesWithTheAthlete();
     void athleteChangedElsewhereIsRefused_data();
     void athleteChangedElsewhereIsRefused();
+    void athleteStoredWithHisEntriesIsGuarded();
     void uncertainSaveIsSettledOnTheServer_data();
     void uncertainSaveIsSettledOnTheServer();
     void athleteDeletedElsewhereIsNamedAndOffered_data();
@@ -640,6 +641,38 @@ void Stations::athleteChangedElsewhereIsRefused()
         QCOMPARE(count(QStringLiteral("FN_ID = 1 AND %1 = '%2'").arg(kv.at(0), kv.at(1))),
                  qint64(1));
     }
+}
+
+// A's registrations' save stores the new 甲 with his first event; B then changes his remark.
+// A's later athlete save of another field is refused naming the remark, as for an athlete the
+// list read: what that save stored is what A's list holds of him.
+void Stations::athleteStoredWithHisEntriesIsGuarded()
+{
+    confirm(m_a);
+    addAthlete(m_a, QStringLiteral("甲"));
+    addEntry(m_a, QStringLiteral("100米"));
+    Tathreg_FM *a = use(m_a);
+    const qint64 id = a->ClientDataSet1->field(QStringLiteral("FN_ID")).asInt64();
+    a->yxm_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+    QCOMPARE(count(QStringLiteral("FN_ID = %1").arg(id)), qint64(1));
+    confirm(m_b);
+    focusAthlete(m_b, id);
+    typeDetail(m_b, QStringLiteral("bz_DBTE"), QStringLiteral("B的备注"));
+    use(m_b)->ydy_bc_Button->click();
+    QVERIFY(m_dialogs->texts().isEmpty());
+
+    focusAthlete(m_a, id);
+    typeDetail(m_a, QStringLiteral("wwxm_DBTE"), QStringLiteral("A"));
+    use(m_a)->ydy_bc_Button->click();
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("运动员“甲”（0101）的“备注”已被另一工作站修改，保存未完成，"
+                                        "数据库中的记录未改变。列表已重新读取：该项现为另一工作站"
+                                        "保存的内容，您的其他修改仍保留，请检查后再保存。")});
+    QCOMPARE(count(QStringLiteral("FN_ID = %1 AND FC_YDY_BZ = 'B的备注' AND "
+                                  "IFNULL(FC_YDY_WWXM, '') = ''")
+                       .arg(id)),
+             qint64(1));
 }
 
 void Stations::uncertainSaveIsSettledOnTheServer_data()

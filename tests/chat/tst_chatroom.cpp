@@ -57,6 +57,7 @@ private slots:
 
     void enterRoom_data();
     void enterRoom();
+    void portThatCannotBeReadKeepsTheChatOff();
     void panelCaptions();
     void onlineTwiceLeavesOneRow();
     void groupFiltering_data();
@@ -79,6 +80,8 @@ private slots:
     void longTextsKeepTheUsualWidth();
     void failedPresenceStatementSaysSo_data();
     void failedPresenceStatementSaysSo();
+    void failedUsersReadKeepsTheList_data();
+    void failedUsersReadKeepsTheList();
     void burstOf2000AllArrive();
     void logKeepsTheLastMessages();
 
@@ -213,6 +216,20 @@ void ChatRoomTest::enterRoom()
     button(room, "MXX_SX_Button")->click();
     QCOMPARE(m_env->sql().scalar(QStringLiteral("SELECT FN_Port FROM kvl_mesuser")).value_or(""),
              QString::number(port));
+}
+
+// A dictionary that cannot be read is not one without the port's entry: the chat stays off
+// and says why, rather than listen on 5050 where the other stations may not send.
+void ChatRoomTest::portThatCannotBeReadKeepsTheChatOff()
+{
+    m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_dict TO kvl_dict_away"));
+    const auto restore = qScopeGuard(
+        [this] { m_env->sql().exec(QStringLiteral("RENAME TABLE kvl_dict_away TO kvl_dict")); });
+    TF_UDP_ChatRoom *room = enter(at(27), First);
+    QVERIFY(!room->chatOn());
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("聊天端口查询失败，局域网聊天未启用。")});
+    QVERIFY(!button(room, "MXX_SX_Button")->isEnabled());
 }
 
 void ChatRoomTest::panelCaptions()
@@ -661,6 +678,54 @@ void ChatRoomTest::failedPresenceStatementSaysSo()
     // The buttons as they were.
     QCOMPARE(button(room, "MXX_SX_Button")->isEnabled(), !online);
     QCOMPARE(button(room, "MXX_XX_Button")->isEnabled(), online);
+}
+
+void ChatRoomTest::failedUsersReadKeepsTheList_data()
+{
+    QTest::addColumn<bool>("afterColumns"); // false: the table gone, the query fails at once
+    QTest::newRow("the query fails") << false;
+    QTest::newRow("the server breaks the list off after its columns") << true;
+}
+
+void ChatRoomTest::failedUsersReadKeepsTheList()
+{
+    QFETCH(bool, afterColumns);
+    addStation(at(31), QString(), QStringLiteral("甲"));
+    addStation(at(32), QString(), QStringLiteral("乙"));
+    TF_UDP_ChatRoom *room = enter(at(26), First);
+    QCOMPARE(listed(room), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
+    kvltest::TestDb &db = m_env->sql();
+    db.exec(QStringLiteral("RENAME TABLE kvl_mesuser TO kvl_mesuser_away"));
+    const auto restore = qScopeGuard([&db] {
+        db.exec(QStringLiteral("DROP VIEW IF EXISTS kvl_mesuser"));
+        db.exec(QStringLiteral("DROP FUNCTION IF EXISTS kvl_broken"));
+        db.exec(QStringLiteral("RENAME TABLE kvl_mesuser_away TO kvl_mesuser"));
+    });
+    if (afterColumns) {
+        // Each row's value raises an error: the columns are sent, the rows never come.
+        db.exec(QStringLiteral("CREATE FUNCTION kvl_broken() RETURNS INT NOT DETERMINISTIC "
+                               "BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'broken'; "
+                               "RETURN 0; END"));
+        db.exec(QStringLiteral("CREATE VIEW kvl_mesuser AS SELECT FN_ID,FC_Group,FC_Name,"
+                               "FC_IP,FN_Port + kvl_broken() AS FN_Port FROM kvl_mesuser_away"));
+    }
+    const QStringList told{QStringLiteral("在线人员查询失败，请重试。")};
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        room->RefreshRoom(2);
+        QCOMPARE(listed(room), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
+    }
+    QCOMPARE(m_dialogs->texts(), told); // once while it keeps failing
+
+    // Read again: one station went meanwhile; the next failure is told again.
+    db.exec(QStringLiteral("DROP VIEW IF EXISTS kvl_mesuser"));
+    db.exec(QStringLiteral("RENAME TABLE kvl_mesuser_away TO kvl_mesuser"));
+    db.exec(QStringLiteral("DELETE FROM kvl_mesuser WHERE FC_Name = '甲'"));
+    room->RefreshRoom(2);
+    QCOMPARE(listed(room), QStringList({QStringLiteral("乙")}));
+    db.exec(QStringLiteral("RENAME TABLE kvl_mesuser TO kvl_mesuser_away"));
+    room->RefreshRoom(2);
+    QCOMPARE(listed(room), QStringList({QStringLiteral("乙")}));
+    QCOMPARE(m_dialogs->texts(), told + told);
 }
 
 // 2,000 datagrams from one sender as fast as it can: the listener drains its socket without

@@ -7,7 +7,9 @@ UTF8 in FEAT), nofeat500 and nofeat502 (GBK, "<DIR>" listings, FEAT refused with
 total (a "total N" line first), dots ("." and ".." listed), reversed (LIST in the reverse
 order of NLST), hostile (listings that add names leaving their folder), limits (a big tree),
 brief (closes idle connections after one second), hangup (hangs up after every CWD but the
-one to "/"), cutoff (hangs up when asked for a file), echo (a refused log-in's reply echoes the
+one to "/"), cutoff (hangs up when asked for a file), cutmid (hangs up in the middle of an
+upload, once CUT bytes have come, and after half of a download), cutmidkeep (the same, and
+refuses to delete an upload's temporary "*.kvlpart" file), norename (refuses RNFR), echo (a refused log-in's reply echoes the
 password, as the server capitalises it), reconnect and reconnectgbk (GBK names on each
 connection until it sends OPTS UTF8 ON, hanging up after every finished listing or download;
 reconnect announces UTF8 in FEAT, reconnectgbk does not; reconnectlate announces it and hangs
@@ -176,6 +178,65 @@ class CutOffHandler(FTPHandler):
         self.close()
 
 
+CUT = 64 * 1024
+
+
+class CutFile:
+    """A file being stored that hangs up its connection once CUT bytes have come."""
+
+    def __init__(self, f, channel):
+        self._f = f
+        self._channel = channel
+        self._written = 0
+
+    def write(self, data):
+        n = self._f.write(data)
+        self._written += len(data)
+        if self._written >= CUT and self._channel.connected:
+            self._channel.call_later(0, self._channel.close)
+        return n
+
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+
+class CutMidFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        return CutFile(f, self.cmd_channel) if "w" in mode or "a" in mode else f
+
+
+def cutting_mid(keep_parts):
+    class CutMidHandler(FTPHandler):
+        abstracted_fs = CutMidFS
+        retr_cut = False
+
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if cmd != "RETR":
+                return super().push_dtp_data(data, isproducer, file, cmd)
+            # Half the file, then a hang-up instead of the transfer's end.
+            head = file.read(max(1, os.fstat(file.fileno()).st_size // 2))
+            file.close()
+            self.retr_cut = True
+            return super().push_dtp_data(head, False, None, cmd)
+
+        def respond(self, resp, *args, **kwargs):
+            if self.retr_cut and resp.startswith("226"):
+                return self.close()
+            return super().respond(resp, *args, **kwargs)
+
+        def ftp_DELE(self, path):
+            if keep_parts and path.endswith(".kvlpart"):
+                return self.respond("550 Permission denied.")
+            return super().ftp_DELE(path)
+    return CutMidHandler
+
+
+class NoRenameHandler(FTPHandler):
+    def ftp_RNFR(self, path):
+        self.respond("502 Command not implemented.")
+
+
 def handler(name, base, fs, user, password, root, timeout, events):
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
@@ -223,6 +284,9 @@ def main():
         "brief": (FTPHandler, AbstractedFS, 1),
         "hangup": (HangUpHandler, AbstractedFS, 300),
         "cutoff": (CutOffHandler, AbstractedFS, 300),
+        "cutmid": (cutting_mid(False), CutMidFS, 300),
+        "cutmidkeep": (cutting_mid(True), CutMidFS, 300),
+        "norename": (NoRenameHandler, AbstractedFS, 300),
         "echo": (EchoHandler, AbstractedFS, 300),
         "reconnect": (reconnecting(True), SwitchingFS, 300),
         "reconnectgbk": (reconnecting(False), SwitchingFS, 300),

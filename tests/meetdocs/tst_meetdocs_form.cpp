@@ -248,6 +248,11 @@ private Q_SLOTS:
     void uploadIntoTheSelectedFolder_data();
     void uploadIntoTheSelectedFolder();
     void uploadOfAMissingFileOrCancelled();
+    void brokenUploadKeepsTheEarlierFile_data();
+    void brokenUploadKeepsTheEarlierFile();
+    void uploadReplacesTheEarlierFile_data();
+    void uploadReplacesTheEarlierFile();
+    void brokenDownloadKeepsTheEarlierFile();
     void downloadOfAFolderIsRefused();
     void downloadReplacesAnExistingFile();
     void failedDownloadKeepsTheExistingFile();
@@ -559,6 +564,92 @@ void MeetdocsForm::uploadOfAMissingFileOrCancelled()
     QCOMPARE(QDir(m_servers->root(QStringLiteral("unix")) + QStringLiteral("/a"))
                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList({"b", "x.doc"}));
+}
+
+// The server hangs up once 64 KiB of the 4 MiB have come: the earlier file of that name stays
+// whole, and what arrived goes where the server still answers, or the box names it.
+void MeetdocsForm::brokenUploadKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("partStays"); // the server refuses to delete the temporary file
+    QTest::newRow("the part is deleted") << "cutmid" << false;
+    QTest::newRow("the server keeps the part") << "cutmidkeep" << true;
+}
+
+void MeetdocsForm::brokenUploadKeepsTheEarlierFile()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, partStays);
+    const QString root = m_servers->root(server);
+    const QByteArray earlier("the earlier report, whole\n");
+    writeFile(root + QStringLiteral("/report.bin"), earlier);
+    const auto tidy = qScopeGuard([&] {
+        QFile::remove(root + QStringLiteral("/report.bin"));
+        QFile::remove(root + QStringLiteral("/report.bin.kvlpart"));
+    });
+    openForm(server);
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("report.bin")), QByteArray(4 << 20, 'n'));
+    select(QString());
+    m_dialogs->files << local.filePath(QStringLiteral("report.bin"));
+    m_form->SCWJ_Button->click();
+    QCOMPARE(messages().size(), 1);
+    const QString text = messages().at(0);
+    QVERIFY2(text.startsWith(QStringLiteral("上传失败！文件“/report.bin”没有传上去")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("连接中断")), qPrintable(text));
+    QCOMPARE(readFile(root + QStringLiteral("/report.bin")), earlier);
+    QCOMPARE(QFileInfo::exists(root + QStringLiteral("/report.bin.kvlpart")), partStays);
+    QCOMPARE(text.contains(QStringLiteral("临时文件“/report.bin.kvlpart”，没能删去")), partStays);
+}
+
+// A good upload takes the earlier file's place, through the rename or, on a server without
+// one, by the plain STOR; no temporary file stays.
+void MeetdocsForm::uploadReplacesTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("renamed over it") << "unix";
+    QTest::newRow("a server without rename") << "norename";
+}
+
+void MeetdocsForm::uploadReplacesTheEarlierFile()
+{
+    QFETCH(QString, server);
+    const QString root = m_servers->root(server);
+    QDir(root).mkpath(QStringLiteral("u"));
+    writeFile(root + QStringLiteral("/u/名单.txt"), QByteArray(300, 'o'));
+    const auto tidy = qScopeGuard([&] { QDir(root + QStringLiteral("/u")).removeRecursively(); });
+    openForm(server);
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("名单.txt")), "new list\n");
+    select(QStringLiteral("u"));
+    m_dialogs->files << local.filePath(QStringLiteral("名单.txt"));
+    m_form->SCWJ_Button->click();
+    QCOMPARE(messages(), QStringList({"上传完成！"}));
+    QCOMPARE(readFile(root + QStringLiteral("/u/名单.txt")), QByteArray("new list\n"));
+    QCOMPARE(QDir(root + QStringLiteral("/u")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList({"名单.txt"}));
+}
+
+// Half of the file comes, then the server hangs up: the local file of that name stays as it
+// was, and nothing else is left beside it.
+void MeetdocsForm::brokenDownloadKeepsTheEarlierFile()
+{
+    const QString root = m_servers->root(QStringLiteral("cutmid"));
+    writeFile(root + QStringLiteral("/big.bin"), QByteArray(1 << 20, 's'));
+    const auto tidy = qScopeGuard([&] { QFile::remove(root + QStringLiteral("/big.bin")); });
+    openForm(QStringLiteral("cutmid"));
+    QTemporaryDir local;
+    writeFile(local.filePath(QStringLiteral("big.bin")), "kept");
+    select(QStringLiteral("big.bin"));
+    m_dialogs->files << local.path();
+    m_form->XZWJ_Button->click();
+    QCOMPARE(messages().size(), 1);
+    QVERIFY2(messages().at(0).contains(QStringLiteral("本机原有的文件没有改动")),
+             qPrintable(messages().at(0)));
+    QCOMPARE(readFile(local.filePath(QStringLiteral("big.bin"))), QByteArray("kept"));
+    QCOMPARE(QDir(local.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList({"big.bin"}));
 }
 
 void MeetdocsForm::downloadOfAFolderIsRefused()

@@ -7,6 +7,7 @@
 #include "ReportQuery.h"
 #include "TallyColumns.h"
 #include "UniIterfaceRealization.h"
+#include "dataset.h"
 #include "dialogs.h"
 #include "processmemory.h"
 #include "reportentry.h"
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -139,6 +141,8 @@ private slots:
     void continuedUnitAtTheTopOfAPage();
     void tallyColumnsOfTheTables_data();
     void tallyColumnsOfTheTables();
+    void failedGroupsReadFailsTheReport_data();
+    void failedGroupsReadFailsTheReport();
     void bigReportPages();
     void bigReportPreview();
     void cancelledBuildShowsNothing();
@@ -254,7 +258,8 @@ std::unique_ptr<ReportData> TestReport::load(int code, qsizetype partRows)
     std::optional<ReportLayout> layout = reportLayout(code);
     if (!layout)
         return nullptr;
-    addTallyColumns(*layout, *m_com, *m_uni);
+    if (!addTallyColumns(*layout, *m_com, *m_uni))
+        return nullptr;
     std::unique_ptr<ReportData> data;
     if (loadReport(*layout, *m_com, *m_uni, data, {}, partRows) != LoadOutcome::Loaded)
         return nullptr;
@@ -559,6 +564,54 @@ void TestReport::tallyColumnsOfTheTables()
 
 // A report of many pages: as many pages as the feet say, every row once, in order, the first
 // rows on the first page and the last on the last; the memory beyond the rows stays small.
+// Table 1 without its groups' columns would print as if the meet had no groups: a groups' read
+// that failed, also one the server broke off after its columns, fails the report.
+void TestReport::failedGroupsReadFailsTheReport_data()
+{
+    QTest::addColumn<bool>("afterColumns"); // false: the table gone, the query fails at once
+    QTest::newRow("the query fails") << false;
+    QTest::newRow("the server breaks the groups off after their columns") << true;
+}
+
+void TestReport::failedGroupsReadFailsTheReport()
+{
+    QFETCH(bool, afterColumns);
+    kvl::ScriptedDialogs dialogs;
+    ReportModule module(0, m_com.get(), nullptr, m_uni.get());
+    m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfxm TO kvl_ttzfxm_away"));
+    const auto putBack = [this] {
+        m_db->exec(QStringLiteral("DROP VIEW IF EXISTS kvl_ttzfxm"));
+        m_db->exec(QStringLiteral("RENAME TABLE kvl_ttzfxm_away TO kvl_ttzfxm"));
+    };
+    auto restore = qScopeGuard(putBack);
+    if (afterColumns) {
+        // Each row's value raises an error: the columns are sent, the rows never come.
+        m_db->exec(QStringLiteral("CREATE OR REPLACE FUNCTION kvl_broken() RETURNS INT NOT "
+                                  "DETERMINISTIC "
+                                  "BEGIN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'broken'; "
+                                  "RETURN 0; END"));
+        m_db->exec(QStringLiteral("CREATE VIEW kvl_ttzfxm AS SELECT FN_ID,FN_KVL_ID,FN_XMLB_ID,"
+                                  "FN_tjfzbh,CONCAT(FC_fzm,kvl_broken()) AS FC_fzm "
+                                  "FROM kvl_ttzfxm_away"));
+    }
+    kvl::DataSet probe; // the break is where it is meant to be
+    QVERIFY(!m_uni->GetDATA(u"select DISTINCT FC_fzm from kvl_ttzfxm", &probe));
+    QCOMPARE(probe.fieldCount() > 0, afterColumns);
+    std::optional<ReportLayout> layout = reportLayout(ReportTally1);
+    QVERIFY(!addTallyColumns(*layout, *m_com, *m_uni));
+    QString shownTitle;
+    closePreviewSoon(&shownTitle); // taken by the good report below
+    QCOMPARE(module.doReport(0, ReportTally1), 0);
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("报表数据读取失败！")});
+    QVERIFY(shownTitle.isEmpty());
+
+    restore.dismiss();
+    putBack();
+    QCOMPARE(module.doReport(0, ReportTally1), 1);
+    QCOMPARE(shownTitle, QStringLiteral("团体总分表一"));
+    QCOMPARE(dialogs.texts().size(), 1);
+}
+
 void TestReport::bigReportPages()
 {
     newComIF(BigMeet);
