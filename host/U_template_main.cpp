@@ -14,6 +14,7 @@
 #include "ribbon.h"
 #include "ribbongroup.h"
 #include "ribbontab.h"
+#include "serverwait.h"
 #include "skincontroller.h"
 #include "skinpackage.h"
 #include "stylecontroller.h"
@@ -60,6 +61,7 @@ TF_template_main::TF_template_main(QWidget *parent) : QMainWindow(parent)
     MF_Timer = new QTimer(this);
     MF_Timer->setObjectName(QStringLiteral("MF_Timer"));
     MF_Timer->setInterval(1000);
+    kvl::ServerWait::keepRunning(MF_Timer); // the clock shows that the window is alive
     buildActions();
     buildRibbon();
     buildBody();

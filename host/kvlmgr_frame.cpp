@@ -2,6 +2,7 @@
 
 #include "UM_Common.h"
 #include "pagecontrol.h"
+#include "serverwait.h"
 #include "stylecontroller.h"
 #include "tabsheet.h"
 #include "utf16text.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -193,7 +193,7 @@ bool Tkvlmgr_FM::Do_Show_fm(int module)
     if (!FMEixt()) {
         selectArea(m_module);
         // A click on another node goes on selecting it once this returns: undone after it.
-        QTimer::singleShot(0, this, [this] { selectArea(m_module); });
+        kvl::ServerWait::later(this, [this] { selectArea(m_module); });
         return false;
     }
     FM_PageControl->setActivePage(TS_Sheet);

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "resultfill.h"
+#include "serverwait.h"
 #include "unistate.h"
 
 #include <QDate>
@@ -66,7 +67,8 @@ bool ConnectUni(UniDataIF *uni, const MySqlParams &params)
     if (!st.connection)
         st.connection = std::make_unique<MySqlConnection>();
     if (!st.connection->isOpen()) {
-        if (!st.connection->open(params))
+        const ServerWait wait;
+        if (wait.refused() || !st.connection->open(params))
             return false;
         st.transactionEnded = 0;
         st.transactionError = 0;
@@ -137,6 +139,11 @@ const char16_t *TUniData::LastErrorText()
 template <class Call> bool TUniData::reconnecting(const QString &sql, bool again, Call call)
 {
     MySqlConnection &connection = *m_state->connection;
+    const ServerWait wait;
+    if (wait.refused()) {
+        connection.noteBusy();
+        return false;
+    }
     int &ended = m_state->transactionEnded;
     int &failedInTransaction = m_state->transactionError;
     if (ended) {
@@ -177,6 +184,10 @@ template <class Call> bool TUniData::reconnecting(const QString &sql, bool again
     }
     if (inTransaction)
         ended = mysqlerror::ServerLost;
+    if (wait.gaveUp()) {
+        connection.giveUp();
+        return false;
+    }
     if (!connection.reconnect())
         return false;
     // A statement is not run again: its caller learns from the error number that it failed
@@ -239,7 +250,18 @@ bool TUniData::GetDATA(const char16_t *Cstr, DataSet *CdataSet)
         return false;
     const QString sql = fromText(Cstr);
     SelectOutcome outcome = SelectOutcome::Failed;
-    reconnecting(sql, true, [&] { return select(*st.connection, sql, *CdataSet, outcome); });
+    // Views of the caller's dataset paint while the call waits: then it gets the rows once
+    // they are all there (or the columns alone, as a result lost on the way leaves them).
+    DataSet fetched;
+    DataSet &into = CdataSet->hasViews() ? fetched : *CdataSet;
+    reconnecting(sql, true, [&] { return select(*st.connection, sql, into, outcome); });
+    if (&into == &fetched && fetched.fieldCount() > 0) {
+        try {
+            CdataSet->takeFrom(fetched);
+        } catch (const DataSetError &) {
+            return false; // refused while it posts: left as it was
+        }
+    }
     if (outcome != SelectOutcome::Rows)
         return false;
     // The modules write their changes back with statements of their own; no undo record.
@@ -299,7 +321,8 @@ void TUniData::GetTables(QStringList *StrS)
         return;
     StrS->clear();
     UniState &st = *m_state;
-    if (m_BooIFConn && st.connection)
+    const ServerWait wait;
+    if (m_BooIFConn && st.connection && !wait.refused())
         *StrS = st.connection->tables();
 }
 

@@ -1,6 +1,7 @@
 #include "mysqlconnection.h"
 
 #include "resultfill.h"
+#include "serverwait.h"
 #include "sqlquote.h"
 
 #include <errmsg.h>
@@ -55,6 +56,8 @@ bool MySqlConnection::open(const MySqlParams &params)
     mysql_options(mysql, MYSQL_OPT_RECONNECT, &off);
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalInfile);
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    // Every wait for the server goes through the wait box's loop.
+    mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &ServerWait::waitForSocket);
 
     const QByteArray host = params.server.trimmed().toUtf8();
     const QByteArray user = params.user.toUtf8();
@@ -107,6 +110,13 @@ void MySqlConnection::close()
     }
 }
 
+void MySqlConnection::giveUp()
+{
+    close();
+    if (m_params)
+        m_sinceFailedReconnect.start();
+}
+
 void MySqlConnection::takeError()
 {
     m_lastError =
@@ -146,6 +156,13 @@ bool MySqlConnection::transactionStillOpen()
     if (mysql_real_query(m_mysql, probe, sizeof probe - 1))
         return false;
     return inTransaction();
+}
+
+void MySqlConnection::noteBusy()
+{
+    m_lastError = QStringLiteral("another call of this station is still waiting for the server");
+    m_lastErrorNo = CR_COMMANDS_OUT_OF_SYNC;
+    m_affectedRows = -1;
 }
 
 bool MySqlConnection::inTransaction() const

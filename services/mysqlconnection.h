@@ -60,6 +60,9 @@ public:
     const MySqlTimeouts &timeouts() const { return m_timeouts; }
     bool isOpen() const { return m_mysql != nullptr; }
     void close();
+    // The operator gave a call up: the connection goes, and calls fail at once for retryAfter
+    // seconds, as after a reconnect that waited in vain.
+    void giveUp();
 
     // Runs one statement and drops whatever result it gives; true when the server executed it.
     bool exec(const QString &sql);
@@ -85,6 +88,8 @@ public:
     // Fails a call that is not sent: the transaction it belongs to is gone at the server (a
     // lost session, or `errorNo`, the error with which the server rolled it back).
     void noteTransactionLost(int errorNo);
+    // Fails a call that is not sent: another call of this station still waits for the server.
+    void noteBusy();
 
 private:
     void takeError();

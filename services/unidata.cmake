@@ -1,6 +1,7 @@
 # The MySQL service (TUniData) and its dictionary lookups, on MariaDB Connector/C.
-# It fills datasets, so it waits for the dataset library.
-if(NOT TARGET kvl_dataset)
+# It fills datasets, so it waits for the dataset library, and its waits for the server go
+# through the widgets library's wait box.
+if(NOT TARGET kvl_dataset OR NOT TARGET kvl_widgets)
     return()
 endif()
 pkg_check_modules(KVL_UNI_MARIADB REQUIRED IMPORTED_TARGET libmariadb)
@@ -13,4 +14,4 @@ list(APPEND KVL_SERVICES_SOURCES
     resultfill.h resultfill.cpp
     dictsql.h dictsql.cpp
     commatext.h commatext.cpp)
-list(APPEND KVL_SERVICES_LIBS PkgConfig::KVL_UNI_MARIADB)
+list(APPEND KVL_SERVICES_LIBS PkgConfig::KVL_UNI_MARIADB kvl_widgets)

@@ -4,6 +4,7 @@
 #include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
+#include "LeaveQuestion.h"
 #include "MarkedRowSave.h"
 #include "SaveRefusal.h"
 #include "SqlTransaction.h"
@@ -408,11 +409,13 @@ bool Tathreg_FM::SaveIfChanged(int kind, int ask, bool &flag)
         return true;
     flag = false;
     if (ask == 1) {
-        const auto answer = kvl::Dialogs::instance().ask(
-            QStringLiteral("提示"),
-            QStringLiteral("“") + title + QStringLiteral("”表纪录已修改，保存吗？"),
-            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
+        const auto answer = kvl::plugin::askSaveOnLeave(QStringLiteral("“") + title +
+                                                        QStringLiteral("”表纪录已修改，保存吗？"));
+        if (answer == kvl::plugin::LeaveAnswer::Stay) {
+            flag = true;
+            return false;
+        }
+        if (answer == kvl::plugin::LeaveAnswer::Drop)
             return true;
     }
     if (list->state() != kvl::DataSet::State::Browse)

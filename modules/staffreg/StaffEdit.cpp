@@ -4,6 +4,7 @@
 #include "DataRead.h"
 #include "F_Common.h"
 #include "HWRY_Form.h"
+#include "LeaveQuestion.h"
 #include "MarkedRowSave.h"
 #include "SaveRefusal.h"
 #include "StaffSql.h"
@@ -110,10 +111,11 @@ bool THWRY_FM::SaveIfChanged(bool ask, bool keepDeclined)
     if (!if_data_change)
         return true;
     if (ask) {
-        const auto answer = kvl::Dialogs::instance().ask(
-            QStringLiteral("提示"), QStringLiteral("“会务人员”表纪录已修改，保存吗？"),
-            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
+        const auto answer =
+            kvl::plugin::askSaveOnLeave(QStringLiteral("“会务人员”表纪录已修改，保存吗？"));
+        if (answer == kvl::plugin::LeaveAnswer::Stay)
+            return false;
+        if (answer == kvl::plugin::LeaveAnswer::Drop) {
             if_data_change = keepDeclined;
             return true;
         }

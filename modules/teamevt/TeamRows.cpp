@@ -4,6 +4,7 @@
 #include "CommitProbe.h"
 #include "DataRead.h"
 #include "F_Common.h"
+#include "LeaveQuestion.h"
 #include "MarkedRowSave.h"
 #include "SaveRefusal.h"
 #include "SqlTransaction.h"
@@ -233,10 +234,11 @@ bool Tteamevt_FM::SaveIfChanged(bool ask)
     if (!If_data_change)
         return true;
     if (ask) {
-        const auto answer = kvl::Dialogs::instance().ask(
-            QStringLiteral("提示"), QStringLiteral("“团体项目报名表”表纪录已修改，保存吗？"),
-            kvl::Dialogs::Icon::Warning, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
+        const auto answer =
+            kvl::plugin::askSaveOnLeave(QStringLiteral("“团体项目报名表”表纪录已修改，保存吗？"));
+        if (answer == kvl::plugin::LeaveAnswer::Stay)
+            return false;
+        if (answer == kvl::plugin::LeaveAnswer::Drop) {
             If_data_change = false;
             return true;
         }

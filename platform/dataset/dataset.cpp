@@ -1325,6 +1325,26 @@ void DataSet::copyFrom(const DataSet &other)
     d->resetAll();
 }
 
+void DataSet::takeFrom(DataSet &other)
+{
+    if (&other == this)
+        return;
+    d->refuseWhilePosting();
+    other.d->refuseWhilePosting();
+    if (other.d->state == State::Insert)
+        return copyFrom(other); // its unposted row stays behind, as a copy leaves it
+    d->discardPending();
+    d->adoptFields(other.d->fields);
+    const qsizetype rows = other.d->rowCount();
+    d->columns.swap(other.d->columns);
+    d->ids.resize(size_t(rows));
+    std::iota(d->ids.begin(), d->ids.end(), quint32(1));
+    d->nextId = quint32(rows) + 1;
+    d->rebuild(false);
+    d->resetAll();
+    other.clearRows();
+}
+
 void DataSet::disableControls()
 {
     ++d->disabled;
@@ -1339,6 +1359,11 @@ void DataSet::enableControls()
         Q_EMIT currentChanged(d->cur);
         Q_EMIT stateChanged(d->state);
     }
+}
+
+bool DataSet::hasViews() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&DataSet::reset));
 }
 
 bool DataSet::controlsDisabled() const

@@ -238,12 +238,17 @@ public:
     // order, whatever its filter and index (a snapshot). Like setFields, this dataset's index
     // definitions are cleared and its filter stays; the change log starts empty.
     void copyFrom(const DataSet &other);
+    // The same without copying: the other's columns and rows move here, and the other is left
+    // with its columns and no rows.
+    void takeFrom(DataSet &other);
 
     // Bound views stop following changes until the matching enable; one reset signal then.
     // Calls nest. The hooks beforePost/afterPost/afterScroll keep firing.
     void disableControls();
     void enableControls();
     bool controlsDisabled() const;
+    // A view follows this dataset (something listens to its reset signal).
+    bool hasViews() const;
 
     // Bytes the storage holds allocated (values, row ids, view order).
     size_t memoryUsage() const;

@@ -93,6 +93,12 @@ QMessageBox::StandardButton QtDialogs::askLabelled(const QString &caption, const
         if (standard == escapeButton)
             box.setEscapeButton(b);
     }
+    if (!box.escapeButton()) {
+        // An escape answer that is none of the buttons: Escape and the close box give it.
+        QPushButton *escape = box.addButton(QMessageBox::Cancel);
+        escape->hide();
+        box.setEscapeButton(escape);
+    }
     box.exec();
     for (const auto &[b, standard] : added) {
         if (box.clickedButton() == b)

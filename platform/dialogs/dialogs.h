@@ -33,7 +33,8 @@ public:
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton) = 0;
     // A box whose buttons carry texts of their own, shown in the order given; Escape and the
-    // close box give escapeButton. Returns the standard button that stands for the choice.
+    // close box give escapeButton, also when it is none of the buttons shown. Returns the
+    // standard button that stands for the choice.
     using LabelledButtons = QList<std::pair<QMessageBox::StandardButton, QString>>;
     virtual QMessageBox::StandardButton askLabelled(const QString &caption, const QString &text,
                                                     Icon icon, const LabelledButtons &buttons,

@@ -6,13 +6,13 @@
 #include "griddelegate.h"
 #include "gridmodel.h"
 #include "guardedcall.h"
+#include "serverwait.h"
 #include "widgetlook.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTimer>
 
 namespace kvl {
 
@@ -379,7 +379,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
         return;
     if (!runGuarded([&] { ds->setRecNo(record + 1); })) {
         // The row being left could not be posted: stay on it.
-        QTimer::singleShot(0, this, [this] { followCursor(false); });
+        ServerWait::later(this, [this] { followCursor(false); });
         return;
     }
     emitFocusIfChanged();
@@ -387,7 +387,7 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     // click that chose this row selects it after this returns, so the cursor's row is
     // highlighted again once that is done.
     if (focusedRecord() != record)
-        QTimer::singleShot(0, this, [this] { showCursorRow(); });
+        ServerWait::later(this, [this] { showCursorRow(); });
 }
 
 void GridView::showCursorRow()
@@ -419,7 +419,7 @@ void GridView::recheckFocusLater()
 {
     // A removed or inserted row may leave the cursor at the same index on another row.
     m_lastFocused = -2;
-    QTimer::singleShot(0, this, [this] {
+    ServerWait::later(this, [this] {
         followCursor(false);
         emitFocusIfChanged();
     });

@@ -1152,6 +1152,11 @@ void AthregForm::pendingEditIsOfferedOnEveryWayOut_data()
     QTest::newRow("height, close") << "height" << 2 << yes;
     QTest::newRow("name cell, close") << "cell" << 2 << yes;
     QTest::newRow("name cell, sex changed, no") << "cell" << 1 << no;
+    // Esc or the close box: the form stays with the edit, as if it had not been left.
+    const int esc = QMessageBox::Cancel;
+    QTest::newRow("note, close, Esc") << "note" << 2 << esc;
+    QTest::newRow("name cell, confirm, Esc") << "cell" << 0 << esc;
+    QTest::newRow("height, search, Esc") << "height" << 3 << esc;
 }
 
 void AthregForm::pendingEditIsOfferedOnEveryWayOut()
@@ -1210,9 +1215,21 @@ void AthregForm::pendingEditIsOfferedOnEveryWayOut()
         break;
     }
     QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("“运动员”表纪录已修改，保存吗？"));
+    QCOMPARE(m_dialogs->shown.value(0).escapeButton, QMessageBox::Cancel);
     const qint64 saved = answer == QMessageBox::Yes ? 1 : 0;
     QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), saved);
-    QVERIFY(!m_form->If_bc_ydy);
+    const bool stays = answer == QMessageBox::Cancel;
+    QCOMPARE(m_form->If_bc_ydy, stays);
+    if (stays) {
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->ClientDataSet1->recordCount(), 1);
+        QCOMPARE(m_form->ClientDataSet1->field(QStringLiteral("gridmark")).asInteger(), 1);
+        // Left again and answered "是": the edit is stored.
+        m_dialogs->clear();
+        m_dialogs->answers = {QMessageBox::Yes};
+        QVERIFY(m_form->SaveIfChanged(1, 1, m_form->If_bc_ydy));
+        QCOMPARE(count(QStringLiteral("FN_ID = 1 AND ") + stored), qint64(1));
+    }
 }
 
 // Another station took the number typed here before the save at close: the form stays open

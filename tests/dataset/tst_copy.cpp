@@ -99,4 +99,54 @@ TEST(DataSetCopy, CopiedRowsCanBeEditedAndUndone)
     EXPECT_EQ(visibleIds(copy), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
 }
 
+// Taking instead of copying: the same data as a copy gives, the source left with its columns
+// and no rows, the target's filter kept; one reset for bound views.
+TEST(DataSetTake, GivesWhatACopyGivesAndEmptiesTheSource)
+{
+    DataSet source;
+    fillSample(source);
+    source.setIndexFieldNames("FD_BSCJ");
+    DataSet copy;
+    copy.copyFrom(source);
+    DataSet taken;
+    taken.setFields(kvltest::sampleFields());
+    taken.setFilter("FN_FLAG = TRUE");
+    taken.setFiltered(true);
+    int resets = 0;
+    QObject::connect(&taken, &DataSet::reset, [&] { ++resets; });
+    EXPECT_TRUE(taken.hasViews());
+    EXPECT_FALSE(source.hasViews());
+    taken.takeFrom(source);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(taken.recNo(), 1);
+    EXPECT_EQ(visibleIds(taken), (std::vector<qint64>{1, 3, 5}));
+    ASSERT_EQ(taken.rowCountAll(), copy.rowCountAll());
+    for (qsizetype row = 0; row < copy.rowCountAll(); ++row) {
+        for (int c = 0; c < copy.fieldCount(); ++c)
+            EXPECT_EQ(taken.valueAt(row, c), copy.valueAt(row, c)) << row << "," << c;
+    }
+    EXPECT_EQ(source.fieldCount(), copy.fieldCount());
+    EXPECT_EQ(source.rowCountAll(), 0);
+    EXPECT_TRUE(source.isEmpty());
+    // Both go on as datasets of their own.
+    fillSample(source);
+    taken.setFiltered(false);
+    taken.last();
+    taken.deleteRecord();
+    EXPECT_EQ(source.rowCountAll(), 6);
+    EXPECT_EQ(taken.rowCountAll(), 5);
+}
+
+TEST(DataSetTake, PendingRowOfTheSourceStaysBehind)
+{
+    DataSet source;
+    fillSample(source);
+    source.append();
+    source.field("FN_ID").setValue(99);
+    DataSet taken;
+    taken.takeFrom(source);
+    EXPECT_EQ(taken.rowCountAll(), 6);
+    EXPECT_EQ(visibleIds(taken), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+}
+
 } // namespace

@@ -10,23 +10,29 @@
 #include "kvl_main_Unit.h"
 #include "kvlmgr_frame.h"
 #include "pagecontrol.h"
+#include "panelstatusbar.h"
 #include "programini.h"
 #include "ribbon.h"
 #include "ribbongroup.h"
 #include "ribbontab.h"
+#include "serverwait.h"
 #include "tabsheet.h"
 #include "tcprelay.h"
 #include "utf16text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -50,6 +56,7 @@ private slots:
     void registrationGate_data();
     void registrationGate();
     void gateKeepsTheTreeWhileTheServerIsGone();
+    void serverThatStopsAnswering();
     void treeChoosesArea_data();
     void treeChoosesArea();
     void sameAreaTwiceReloads();
@@ -393,6 +400,69 @@ void MainWindowTest::gateKeepsTheTreeWhileTheServerIsGone()
     m_main->navigationFrame()->BuildTreeView();
     QCOMPARE(treeCaptions(), offered);
     QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+// The server stops answering while the main window asks it (the tree's registration gate):
+// the clock goes on under the wait box, a click on another area and a close from the desktop
+// change nothing while the call waits; after "断开" the close comes, and closes the plug-in.
+void MainWindowTest::serverThatStopsAnswering()
+{
+    m_env->installPlugin("fixture_full", "staffreg");
+    m_env->installPlugin("fixture_full", "teamevt");
+    kvltest::TcpRelay relay(m_db.port);
+    QVERIFY(relay.port() > 0);
+    kvltest::DbSettings throughRelay = m_db;
+    throughRelay.port = relay.port();
+    m_env->writeStoreFor(throughRelay, Organisation);
+    start();
+    openWindow();
+    action("HWRY_AC")->trigger();
+    auto *tree = m_main->findChild<QTreeWidget *>("FM_TreeView");
+    QTreeWidgetItem *teams =
+        tree->findItems("团体项目", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(teams);
+    auto *status = m_main->findChild<PanelStatusBar *>();
+    QVERIFY(status);
+    m_env->clearPluginCalls();
+    relay.hang();
+    QElapsedTimer sinceBox;
+    QString clockAtBox;
+    QString clockLater;
+    QTimer driver;
+    kvl::ServerWait::keepRunning(&driver);
+    driver.setInterval(50);
+    connect(&driver, &QTimer::timeout, [&] {
+        QWidget *box = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("ServerWaitBox") && w->isVisible())
+                box = w;
+        if (!box || !clockLater.isEmpty())
+            return;
+        if (!sinceBox.isValid()) {
+            sinceBox.start();
+            clockAtBox = status->panelText(1);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(teams).center());
+            m_main->close();
+            return;
+        }
+        if (sinceBox.elapsed() < 1500)
+            return;
+        clockLater = status->panelText(1);
+        box->findChild<QPushButton *>(QStringLiteral("ServerWaitGiveUp"))->click();
+    });
+    driver.start();
+    m_main->navigationFrame()->BuildTreeView();
+    driver.stop();
+    QVERIFY(sinceBox.isValid());
+    QVERIFY(clockAtBox.contains(QStringLiteral("当前时间")));
+    QVERIFY2(clockLater != clockAtBox, qPrintable(clockLater));
+    QCOMPARE(m_env->pluginCalls().filter(QRegularExpression("^(?!resize)")), QStringList());
+    QVERIFY(m_main->isVisible());
+    relay.resume();
+    QTRY_VERIFY(!m_main->isVisible());
+    QVERIFY(m_env->pluginCalls().contains("close form=1"));
+    QVERIFY(!m_env->pluginCalls().contains("load"));
 }
 
 void MainWindowTest::treeFollowsTheRibbon()

@@ -130,11 +130,16 @@ qint64 SqlTransactionTest::runs()
 
 void SqlTransactionTest::waitForLockWait()
 {
-    for (int i = 0; i < 500; ++i) {
+    // A loaded machine (sanitizer builds in parallel) can take seconds to reach the wait;
+    // giving up early would let the other station's statements overtake it. The server
+    // refreshes innodb_trx only when it was last read over 100 ms ago: read more often (or
+    // right after the last case's wait) it would show transactions that are gone or miss
+    // the one now waiting.
+    for (int i = 0; i < 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         if (m_db->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
                                        "WHERE trx_state = 'LOCK WAIT'")) > 0)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -21,14 +21,18 @@
 #include "killwhenwaiting.h"
 #include "pluginservices.h"
 #include "relayedservice.h"
+#include "serverwait.h"
 #include "stationsession.h"
 #include "tcprelay.h"
 #include "testdb.h"
 #include "unistate.h"
 #include "utf16text.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -52,6 +56,26 @@ INSERT INTO kvl_hwryb (FN_KVL_ID,FN_XMLB_ID,FN_DW_ID,FN_ID,FC_ZM,FC_XM,FN_XB,FN_
  (8001, 1, 11, 101, '领队', '周建国', 1, 0, '', '', '', 0),
  (8001, 1, 11, 102, '教练员', '李慧敏', 0, 1, '', '', '', 0)
 )SQL";
+
+// Closes the form when it is closed, as the main window closes the open plug-in, and stays
+// open when the form does.
+class HostWindow final : public QWidget
+{
+public:
+    explicit HostWindow(QWidget *form) : m_form(form) {}
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closes;
+        if (!m_form->close())
+            event->ignore();
+    }
+
+private:
+    QWidget *m_form;
+};
 
 struct Station
 {
@@ -84,6 +108,8 @@ private Q_SLOTS:
     void deleteWithLostAnswer_data();
     void deleteWithLostAnswer();
     void gridShowsWhatWasStored();
+    void givenUpSave_data();
+    void givenUpSave();
 
 private:
     THWRY_FM *use(Station &s);
@@ -488,6 +514,86 @@ void StaffStations::gridShowsWhatWasStored()
     QCOMPARE(shown(m_a, id, "hwry_YB_Column"), QStringLiteral("0"));
     QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 0);
     QVERIFY(!a->if_data_change);
+}
+
+void StaffStations::givenUpSave_data()
+{
+    QTest::addColumn<bool>("atCommit"); // the server stops before the save, or at its COMMIT
+    QTest::addColumn<QString>("told");
+    QTest::newRow("before the save: not saved")
+        << false << QStringLiteral("“会务人员”表保存失败，数据库中的记录未改变，请重试。");
+    QTest::newRow("at COMMIT: uncertain")
+        << true
+        << QStringLiteral("“会务人员”表保存时与数据库服务器的连接中断，无法确定记录是否已保存。"
+                          "列表中的修改仍保留，请再保存一次。");
+}
+
+// The server stops answering during A's save; the operator closes the form (as the page or
+// the window would close it) and then gives the save up with "断开". The save says what
+// became of it, the close waits for the save and then asks (Esc: the form stays), and once
+// the server answers again the next save stores each row once.
+void StaffStations::givenUpSave()
+{
+    QFETCH(bool, atCommit);
+    QFETCH(QString, told);
+    THWRY_FM *a = use(m_a);
+    a->hw_tj_cxButton->click();
+    const qint64 id = a->CS_tDataSet->field(QStringLiteral("FN_ID")).asInt64();
+    write(m_a, id, "hwry_XM_Column", QStringLiteral("新人"));
+    write(m_a, 101, "hwry_LXDZ_Column", QStringLiteral("改了"));
+    kvltest::RelayedService relayed(m_settings, [&] { use(m_a); });
+    QVERIFY(relayed.connected());
+    relayed.service().state().connection->setTimeouts({10, 90, 90, 1});
+    kvltest::TcpRelay &relay = relayed.relay();
+    if (atCommit)
+        relay.cutAtCommit(kvltest::TcpRelay::CommitCut::HangAfterServer);
+    else
+        relay.hang();
+    HostWindow host(a);
+    host.show();
+    bool closedUnderBox = false;
+    QTimer driver;
+    kvl::ServerWait::keepRunning(&driver);
+    driver.setInterval(50);
+    connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("ServerWaitBox") || !w->isVisible())
+                continue;
+            if (!closedUnderBox) {
+                closedUnderBox = true;
+                QVERIFY(!host.close()); // held until the save has ended
+                QCOMPARE(host.closes, 0);
+                return;
+            }
+            w->findChild<QPushButton *>(QStringLiteral("ServerWaitGiveUp"))->click();
+        }
+    });
+    driver.start();
+    m_dialogs->answers = {QMessageBox::Cancel}; // the question the close asks: stay
+    a->hw_bc_cxButton->click();
+    driver.stop();
+    QVERIFY(closedUnderBox);
+    QCOMPARE(m_dialogs->texts(), QStringList{told});
+    QVERIFY(a->if_data_change);
+    // The close comes after the save, and asks.
+    QCOMPARE(host.closes, 0);
+    QTRY_COMPARE(m_dialogs->texts().size(), 2);
+    QCOMPARE(m_dialogs->texts().value(1), QStringLiteral("“会务人员”表纪录已修改，保存吗？"));
+    QCOMPARE(host.closes, 1);
+    QVERIFY(host.isVisible());
+    QVERIFY(a->isVisible());
+    QVERIFY(a->if_data_change);
+    QVERIFY(a->CS_tDataSet->locate(QStringLiteral("FN_ID"), id));
+    QCOMPARE(a->CS_tDataSet->field(QStringLiteral("gridmark")).asInteger(), 1);
+
+    relay.resume();
+    QTest::qWait(1100);
+    m_dialogs->clear();
+    a->hw_bc_cxButton->click();
+    QCOMPARE(m_dialogs->texts(), QStringList());
+    QVERIFY(!a->if_data_change);
+    QCOMPARE(count(QStringLiteral("FC_XM = '新人'")), qint64(1));
+    QCOMPARE(count(QStringLiteral("FN_ID = 101 AND FC_LXDZ = '改了'")), qint64(1));
 }
 
 QTEST_MAIN(StaffStations)

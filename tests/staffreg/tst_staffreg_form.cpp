@@ -562,26 +562,44 @@ void StaffregForm::closingWithChanges_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("name");
-    QTest::newRow("Yes saves") << int(QMessageBox::Yes) << QStringLiteral("周建华");
-    QTest::newRow("No writes nothing") << int(QMessageBox::No) << QStringLiteral("周建国");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("Yes saves") << int(QMessageBox::Yes) << QStringLiteral("周建华") << false;
+    QTest::newRow("No writes nothing") << int(QMessageBox::No) << QStringLiteral("周建国") << false;
+    // Esc and the close box: the form and its edit stay, as if it had not been left.
+    QTest::newRow("Esc stays") << int(QMessageBox::Cancel) << QStringLiteral("周建国") << true;
 }
 
 void StaffregForm::closingWithChanges()
 {
     QFETCH(int, answer);
     QFETCH(QString, name);
+    QFETCH(bool, stays);
     openForm();
     QVERIFY(m_form->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
     QVERIFY(write(m_form->CS_tDataSet->recNo() - 1, "hwry_XM_Column", QStringLiteral("周建华")));
     m_dialogs->answers = {QMessageBox::StandardButton(answer)};
-    m_form->close();
+    QCOMPARE(m_form->close(), !stays);
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(m_dialogs->shown[0].text, SaveQuestion);
     QCOMPARE(m_dialogs->shown[0].caption, QStringLiteral("提示"));
     QVERIFY(m_dialogs->shown[0].icon == kvl::Dialogs::Icon::Warning);
     QCOMPARE(m_dialogs->shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(m_dialogs->shown[0].labels, (QStringList{QStringLiteral("是"), QStringLiteral("否")}));
+    QCOMPARE(m_dialogs->shown[0].escapeButton, QMessageBox::Cancel);
     QCOMPARE(stored(101, QStringLiteral("FC_XM")), name);
-    QVERIFY(!m_form->if_data_change);
+    QCOMPARE(m_form->if_data_change, stays);
+    QCOMPARE(m_form->isVisible(), stays);
+    if (stays) {
+        QVERIFY(m_form->CS_tDataSet->locate(QStringLiteral("FN_ID"), 101));
+        QCOMPARE(m_form->CS_tDataSet->field(QStringLiteral("FC_XM")).asString(),
+                 QStringLiteral("周建华"));
+        // Left again, the question comes again; "是" now stores the edit.
+        m_dialogs->answers = {QMessageBox::Yes};
+        QVERIFY(m_form->close());
+        QCOMPARE(m_dialogs->shown.size(), 2);
+        QCOMPARE(stored(101, QStringLiteral("FC_XM")), QStringLiteral("周建华"));
+        return;
+    }
     // Answered once: nothing is asked again.
     QVERIFY(m_form->SaveIfChanged(true));
     QCOMPARE(m_dialogs->shown.size(), 1);

@@ -49,6 +49,7 @@ public:
 
     bool connected() const { return m_connected; }
     TcpRelay &relay() { return m_relay; }
+    kvl::TUniData &service() { return *static_cast<kvl::TUniData *>(m_uni.get()); }
 
 private:
     TcpRelay m_relay;

@@ -150,6 +150,11 @@ void TcpRelay::run()
             }
             if (!writeAll(p.server, packet.data(), packet.size()))
                 return false;
+            if (cut == CommitCut::HangAfterServer) {
+                ++m_commitsCut;
+                m_hanging = true;
+                return true;
+            }
             if (cut == CommitCut::AfterServer) {
                 // The server's answer is read and dropped: it has committed by then.
                 pollfd answer{p.server, POLLIN, 0};

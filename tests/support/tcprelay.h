@@ -17,8 +17,9 @@ public:
     enum class CommitCut
     {
         None,
-        BeforeServer, // the COMMIT never reaches the server, which rolls back
-        AfterServer,  // the server commits; its answer never reaches the client
+        BeforeServer,    // the COMMIT never reaches the server, which rolls back
+        AfterServer,     // the server commits; its answer never reaches the client
+        HangAfterServer, // the server commits; then nothing passes until resume()
     };
 
     explicit TcpRelay(int targetPort);

@@ -668,22 +668,38 @@ void TeamevtForm::saveQuestionAtClose_data()
     QTest::addColumn<qint64>("stored");
     QTest::newRow("Yes writes") << int(QMessageBox::Yes) << qint64(1);
     QTest::newRow("No writes nothing") << int(QMessageBox::No) << qint64(0);
+    // Esc or the close box: the form stays with its new team, unsaved, as if not left.
+    QTest::newRow("Esc stays") << int(QMessageBox::Cancel) << qint64(-1);
 }
 
 void TeamevtForm::saveQuestionAtClose()
 {
     QFETCH(int, answer);
     QFETCH(qint64, stored);
+    const bool stays = stored < 0;
     choose(QStringLiteral("甲组"), QStringLiteral("男"), QStringLiteral("团体赛"),
            QStringLiteral("关闭前"));
     m_form->ttxm_tj_Button->click();
     m_dialogs->answers << QMessageBox::StandardButton(answer);
-    m_form->close();
+    QCOMPARE(m_form->close(), !stays);
     QCOMPARE(m_dialogs->texts(),
              QStringList{QStringLiteral("“团体项目报名表”表纪录已修改，保存吗？")});
     QCOMPARE(m_dialogs->shown.value(0).buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(count(QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '关闭前'")),
-             stored);
+    QCOMPARE(m_dialogs->shown.value(0).escapeButton, QMessageBox::Cancel);
+    const QString storedTeams =
+        QStringLiteral("SELECT count(*) FROM kvl_ttxmb WHERE FC_DBD_MC = '关闭前'");
+    if (stays) {
+        QCOMPARE(count(storedTeams), qint64(0));
+        QVERIFY(m_form->isVisible());
+        QVERIFY(m_form->If_data_change);
+        QVERIFY(m_form->TTXM_DS->locate(QStringLiteral("FC_DBD_MC"), QStringLiteral("关闭前")));
+        m_dialogs->clear();
+        m_dialogs->answers << QMessageBox::Yes;
+        QVERIFY(m_form->close());
+        QCOMPARE(count(storedTeams), qint64(1));
+    } else {
+        QCOMPARE(count(storedTeams), stored);
+    }
     QVERIFY(!m_form->If_data_change);
     m_form->show();
     m_form->shown();
