@@ -672,11 +672,14 @@ protected:
         EXPECT_TRUE(s_uni->DoSQL(u"START TRANSACTION"));
         EXPECT_TRUE(s_uni->DoSQL(u"UPDATE t_lock SET v = 7 WHERE id = 1"));
         std::thread cycle([&] {
-            for (int i = 0; i < 1000 && s_db->count(QStringLiteral(
-                                            "SELECT COUNT(*) FROM information_schema.innodb_trx "
-                                            "WHERE trx_state = 'LOCK WAIT'")) == 0;
-                 ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The server refreshes innodb_trx only when it was last read over 100 ms ago:
+            // polled faster, it would keep showing the first poll's transactions.
+            for (int i = 0; i < 400; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                if (s_db->count(QStringLiteral("SELECT COUNT(*) FROM information_schema.innodb_trx "
+                                               "WHERE trx_state = 'LOCK WAIT'")) > 0)
+                    break;
+            }
             other.exec(QStringLiteral("UPDATE t_lock SET v = 100 WHERE id = 1"));
             other.exec(QStringLiteral("COMMIT"));
         });
