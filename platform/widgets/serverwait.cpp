@@ -1,5 +1,7 @@
 #include "serverwait.h"
 
+#include "inputevents.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
@@ -37,37 +39,18 @@ int pollFor(int fd, bool forRead, int timeoutMs)
     return r;
 }
 
+// Besides the operator's input, a wait holds back the pointer's moves and focus changes: a
+// focus handler may call the server.
 bool isInput(QEvent::Type type)
 {
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-    case QEvent::NonClientAreaMouseButtonPress:
-    case QEvent::NonClientAreaMouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::FocusAboutToChange:
         return true;
     default:
-        return false;
+        return isOperatorInput(type);
     }
 }
 
